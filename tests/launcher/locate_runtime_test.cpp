@@ -40,7 +40,8 @@ TEST_F(LocateRuntimeTest, SourcesInTheirFixedOrder) {
         {"configured empty home falls through to adjacent", "D:\\empty", {"C:\\App\\jre\\bin\\java.dll", "C:\\App\\jre\\bin\\client\\jvm.dll"}, true,
          "C:\\App\\jre\\bin\\client\\jvm.dll"},
         {"adjacent without jvm.dll falls through to registry", "", {"C:\\App\\bin\\java.dll"}, true, "R:\\jre\\bin\\client\\jvm.dll"},
-        {"nothing next to the exe: relative to the current directory", "", {"bin\\client\\jvm.dll"}, true, "bin\\client\\jvm.dll"},
+        {"nothing next to the exe: the current directory, made absolute", "", {"C:\\Work\\bin\\client\\jvm.dll"}, true,
+         "C:\\Work\\bin\\client\\jvm.dll"},
         {"registry last", "", {}, true, "R:\\jre\\bin\\client\\jvm.dll"},
         {"none at all", "", {}, false, "(none)"},
     };
@@ -109,12 +110,24 @@ TEST_F(LocateRuntimeTest, DialogLeftWithoutOkFailsAndWritesNothing) {
     EXPECT_TRUE(fake.boxes.empty());
 }
 
-TEST_F(LocateRuntimeTest, RelativeJrePathIsTakenAfterTheWorkingDirOverride) {
-    fake.Ini()["Application"]["Override WorkingDir"] = "yes";
-    Set("JRE Path", "jre");
-    fake.files.insert("jre\\bin\\client\\jvm.dll");
-    EXPECT_EQ(Locate(), "jre\\bin\\client\\jvm.dll");
-    EXPECT_EQ(fake.currentDirChanges, std::vector<std::string>{"C:\\App"});
+// Made absolute once, against the folder current at that moment: the loader
+// would not look in the current directory for a relative path.
+TEST_F(LocateRuntimeTest, RelativeJrePathIsMadeAbsoluteAfterTheWorkingDirOverride) {
+    struct Case { const char* jrePath; bool overrideDir; const char* found; };
+    const Case cases[] = {
+        {"jre", true, "C:\\App\\jre\\bin\\client\\jvm.dll"},
+        {"jre", false, "C:\\Work\\jre\\bin\\client\\jvm.dll"},
+        {".\\jre\\", false, "C:\\Work\\jre\\bin\\client\\jvm.dll"},
+    };
+    for (const Case& c : cases) {
+        ResetFake();
+        SetUp();
+        if (c.overrideDir) fake.Ini()["Application"]["Override WorkingDir"] = "yes";
+        Set("JRE Path", c.jrePath);
+        fake.files = {"C:\\App\\jre\\bin\\client\\jvm.dll", "C:\\Work\\jre\\bin\\client\\jvm.dll"};
+        EXPECT_EQ(Locate(), c.found) << c.jrePath << c.overrideDir;
+    }
+    EXPECT_EQ(fake.currentDirChanges, std::vector<std::string>{});
 }
 
 TEST_F(LocateRuntimeTest, PickedFolderEnablesOkOnlyWithALibraryOfTheType) {

@@ -46,8 +46,15 @@ struct FakeSystem {
     struct RegistryKey {
         std::vector<std::string> subkeys;  // in enumeration order
         std::map<std::string, std::string> values;
+        std::set<std::string> expandable;  // values of type REG_EXPAND_SZ
     };
     std::map<std::string, RegistryKey> registry;  // key path below HKEY_LOCAL_MACHINE
+    std::map<std::string, RegistryKey> userRegistry;  // below HKEY_CURRENT_USER
+    std::map<std::string, std::string> fileContents;  // files that can be read (PathExists knows them too)
+    std::string currentDir = "C:\\Work";  // what relative paths are made absolute against
+    std::map<std::string, std::string> appendedFiles;  // AppendToFile, by path
+    std::string standardError;  // what reached the process's standard error
+    bool echoBoxes = false;  // each box printed to stdout at once (a child process that the VM ends)
     struct Library {
         unsigned long loadError = 0;  // non-zero: the load fails with it
         std::set<std::string> exports;
@@ -70,6 +77,8 @@ struct FakeSystem {
 
     // Registers an installation: subkey `version` under `key`, with JavaHome.
     void Register(const std::string& key, const std::string& version, const std::string& javaHome);
+    // A readable file, known to PathExists as well.
+    void WriteFile(const std::string& path, const std::string& content);
     // The INI file the launcher at modulePath reads.
     std::map<std::string, std::map<std::string, std::string>>& Ini();
 };
