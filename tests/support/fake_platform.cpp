@@ -126,6 +126,9 @@ bool ReadFileStart(const char* path, unsigned long size, String& content) {
 // Entries of `files` directly in the pattern's folder that are no folder themselves.
 void ListFiles(const char* pattern, StringList& names) {
     std::string folder = pattern;
+    for (char& c : folder) {
+        if (c == '/') c = '\\';  // the system takes either
+    }
     folder = folder.substr(0, folder.rfind('\\') + 1);
     const auto& files = Fake().files;
     for (const std::string& path : files) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/trace.h"
 #include "platform/platform.h"
 
 struct ShownBox {
@@ -92,6 +93,9 @@ void ResetFake();
 // Base of every test that runs portable code against the fake.
 class WithFakeSystem : public ::testing::Test {
 protected:
-    void SetUp() override { ResetFake(); }
+    void SetUp() override {
+        ResetFake();
+        StartTrace();  // off: the fresh environment names no trace file
+    }
     FakeSystem& fake = Fake();
 };

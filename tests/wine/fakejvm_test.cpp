@@ -241,12 +241,11 @@ TEST_F(FakeJvm, CreateAcceptsTheOptionsHotSpotKnowsAndRecordsThemInOrder) {
     EXPECT_EQ(outcome.err, "");
 
     Outcome recorded = RunToEnd("", commands);
-    std::vector<std::string> expected = accepted;
-    expected.push_back("exit");
-    expected.push_back("vfprintf");
-    std::vector<std::string> twice = expected;
-    twice.insert(twice.end(), expected.begin(), expected.end());
+    // Hook options are recorded apart: a launcher's own options stay comparable.
+    std::vector<std::string> twice = accepted;
+    twice.insert(twice.end(), accepted.begin(), accepted.end());
     EXPECT_EQ(recorded.Record("option"), twice) << recorded.Describe();
+    EXPECT_EQ(recorded.Record("hook"), (std::vector<std::string>{"exit", "vfprintf", "exit", "vfprintf"}));
     EXPECT_EQ(recorded.Record("create.version"), (std::vector<std::string>{"0x00010002", "0x00010002"}));
     EXPECT_EQ(recorded.Record("create.ignoreUnrecognized"), (std::vector<std::string>{"0", "0"}));
     EXPECT_EQ(recorded.Record("create.result"), (std::vector<std::string>{"0", "-5"}));
