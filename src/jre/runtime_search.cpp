@@ -133,13 +133,22 @@ void CollectRegistryCandidates(const Launcher& launcher, const char* keyPath, Ar
 }
 
 void OrderCandidates(const Launcher& launcher, Array<RuntimeCandidate>& candidates) {
-    // Insertion sort: stable, and the lists are a handful of installations.
-    for (int i = 1; i < candidates.Count(); ++i) {
-        for (int j = i; j > 0 && ComesFirst(launcher, candidates[j], candidates[j - 1]); --j) {
-            RuntimeCandidate earlier = candidates[j - 1];
-            candidates[j - 1] = candidates[j];
-            candidates[j] = earlier;
+    // A stable merge sort, bottom up: a machine may register hundreds of runtimes.
+    int count = candidates.Count();
+    Array<RuntimeCandidate> merged;
+    for (int width = 1; width < count; width *= 2) {
+        merged.Clear();
+        for (int left = 0; left < count; left += 2 * width) {
+            int middle = left + width < count ? left + width : count;
+            int right = middle + width < count ? middle + width : count;
+            int i = left, j = middle;
+            while (i < middle || j < right) {
+                // The later run's head goes first only when it must: ties keep collection order.
+                bool takeRight = j < right && (i >= middle || ComesFirst(launcher, candidates[j], candidates[i]));
+                if (!merged.Append(takeRight ? candidates[j++] : candidates[i++])) return;
+            }
         }
+        for (int k = 0; k < count; ++k) candidates[k] = merged[k];
     }
 }
 

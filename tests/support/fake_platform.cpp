@@ -167,9 +167,10 @@ int FormatArgumentList(char* buffer, int size, const char* format, va_list args)
     return length < size ? length : size - 1;
 }
 
-// Recorded, and written on: a child process under test keeps its real stderr.
+// Recorded; a child process under test (echoBoxes) also writes it to its real stderr.
 void AppendToStandardError(const char* text, int length) {
     Fake().standardError.append(text, static_cast<size_t>(length));
+    if (!Fake().echoBoxes) return;
     fwrite(text, 1, static_cast<size_t>(length), stderr);
     fflush(stderr);
 }

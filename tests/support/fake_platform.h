@@ -55,7 +55,9 @@ struct FakeSystem {
     std::string currentDir = "C:\\Work";  // what relative paths are made absolute against
     std::map<std::string, std::string> appendedFiles;  // AppendToFile, by path
     std::string standardError;  // what reached the process's standard error
-    bool echoBoxes = false;  // each box printed to stdout at once (a child process that the VM ends)
+    // A child process whose output is read: each box printed to stdout at once
+    // (the VM may end the process), standard error written through.
+    bool echoBoxes = false;
     struct Library {
         unsigned long loadError = 0;  // non-zero: the load fails with it
         std::set<std::string> exports;
