@@ -107,7 +107,10 @@ bool Launcher::Prepare() {
         String iniPath;
         if (GetIniPath(*this, iniPath)) Trace("configuration: %s", iniPath);
     }
-    if (!ReadConfiguration(*this)) return false;
+    if (!ReadConfiguration(*this)) {
+        Trace("exit: the configuration ended the launch (-1)");
+        return false;
+    }
     if (overrideWorkingDir) ApplyWorkingDirOverride(*this);
     if (!LocateRuntime(*this)) {
         Trace("exit: no runtime (-1)");
@@ -162,9 +165,10 @@ bool LocateRuntime(Launcher& launcher) {
     }
     String home;
     if (FindAdjacentRuntime(launcher, home)) {
+        const char* source = home.IsEmpty() ? "current directory" : "beside the executable";
         if (home.IsEmpty()) home = AbsoluteHome(home);
-        Trace("beside the executable: %s", home);
-        if (TryRuntimeHome(launcher, home)) return ChoseRuntime(launcher, "beside the executable");
+        Trace("%s: %s", source, home);
+        if (TryRuntimeHome(launcher, home)) return ChoseRuntime(launcher, source);
     }
     home.Empty();
     if (FindRegisteredRuntime(launcher, home) && TryRuntimeHome(launcher, home)) {

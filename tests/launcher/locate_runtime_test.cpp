@@ -223,7 +223,7 @@ TEST_F(LocateRuntimeTest, TraceNamesEverySourceAndTheChoiceOnlyWhenAsked) {
     const char* expected[] = {
         "configuration: C:\\App\\run.ini\r\n",
         "JRE Path: D:\\none\\\r\n  no jvm.dll for the JVM type in \"D:\\none\\\"\r\n",
-        "beside the executable: C:\\Work\\\r\n",
+        "current directory: C:\\Work\\\r\n",
         "registry HKLM\\Software\\JavaSoft\\Java Runtime Environment\\1.8: R:\\jre\\\r\n",
         "registry: 1 candidates, chosen R:\\jre\\\r\n",
         "chosen (registry): R:\\jre\\bin\\client\\jvm.dll, ",
