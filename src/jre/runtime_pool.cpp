@@ -54,13 +54,12 @@ String ProbeHome(const Launcher& launcher, const String& home, RuntimeKind kind,
     if (kind == RuntimeKind::Jre && lookup == JvmType::FavorServer) lookup = JvmType::Default;
     String library = FindJvmLibrary(home, lookup, &hasServerVm);
     if (library.IsEmpty()) {
-        Trace("  passed over: no jvm.dll for the JVM type in %s", home);
+        Trace("  passed over: no jvm.dll for the JVM type in %s", home.c_str());
         return library;
     }
     unsigned machine = 0;
     if (IsOtherWordSize(library, &machine)) {
-        String found = WordSizeText(machine);
-        Trace("  passed over: %s is %s", library, found);
+        if (Tracing()) Trace("  passed over: %s is %s", library.c_str(), WordSizeText(machine).c_str());
         return String();
     }
     return library;
@@ -74,7 +73,7 @@ bool MergeDuplicate(const String& home, const JavaVersion& version, Array<Runtim
         if (candidates[i].isModern && CompareJavaVersions(version, candidates[i].version) > 0) {
             candidates[i].version = version;
         }
-        Trace("  same home as an earlier candidate: %s", home);
+        Trace("  same home as an earlier candidate: %s", home.c_str());
         return true;
     }
     return false;
@@ -88,17 +87,16 @@ void AddInstallation(const Launcher& launcher, const String& name, const String&
     if (IsVersionName(name)) {
         ParseJavaVersion(name, 0, candidate.version);
     } else if (!ReadReleaseVersion(candidate.javaHome, candidate.version)) {
-        Trace("  no version in %s%s", candidate.javaHome, kReleaseFile);
+        Trace("  no version in %s%s", candidate.javaHome.c_str(), kReleaseFile);
     }
     if (!WithinBounds(launcher, candidate.version)) {
-        String version = FormatJavaVersion(candidate.version);
-        Trace("  passed over: version %s is outside the bounds", version);
+        if (Tracing()) Trace("  passed over: version %s is outside the bounds", FormatJavaVersion(candidate.version).c_str());
         return;
     }
     if (ProbeHome(launcher, candidate.javaHome, kind, candidate.hasServerVm).IsEmpty()) return;
     if (MergeDuplicate(candidate.javaHome, candidate.version, candidates)) return;
     candidate.isPreferredKind = kind == RuntimeKind::Jdk ? launcher.jdkPreferred : launcher.jrePreferred;
-    Trace("  candidate %s", candidate.javaHome);
+    Trace("  candidate %s", candidate.javaHome.c_str());
     candidates.Append(candidate);
 }
 
@@ -115,7 +113,7 @@ void CollectLayout(const Launcher& launcher, os::RegistryRoot root, const String
             String subkey = names[i] + tails[t];
             String value;
             if (!os::ReadRegistryValue(root, keyPath.c_str(), subkey.c_str(), valueName, value)) continue;
-            Trace("registry %s\\%s%s: %s", RootName(root), keyPath, subkey, value);
+            Trace("registry %s\\%s%s: %s", RootName(root), keyPath.c_str(), subkey.c_str(), value.c_str());
             AddInstallation(launcher, names[i], value, installed, candidates);
         }
     }
@@ -160,12 +158,11 @@ bool FindJavaHomeRuntime(const Launcher& launcher, String& home) {
     String value;
     if (!os::ReadEnvironment("JAVA_HOME", value) || value.IsEmpty()) return false;
     home = WithTrailingBackslash(value);
-    Trace("JAVA_HOME: %s", home);
+    Trace("JAVA_HOME: %s", home.c_str());
     JavaVersion version;
-    if (!ReadReleaseVersion(home, version)) Trace("  no version in %s%s", home, kReleaseFile);
+    if (!ReadReleaseVersion(home, version)) Trace("  no version in %s%s", home.c_str(), kReleaseFile);
     if (!WithinBounds(launcher, version)) {
-        String text = FormatJavaVersion(version);
-        Trace("  passed over: version %s is outside the bounds", text);
+        if (Tracing()) Trace("  passed over: version %s is outside the bounds", FormatJavaVersion(version).c_str());
         return false;
     }
     bool server = false;

@@ -83,7 +83,7 @@ bool ProbeRegistryInstallation(const Launcher& launcher, const char* keyPath, co
     if (!os::ReadRegistryString((String(keyPath) + name).c_str(), "JavaHome", value)) return false;
     bool jdk = String(keyPath) == kJdkRegistryKey;
     home = WithTrailingBackslash(value);
-    Trace("registry HKLM\\%s%s: %s", keyPath, name, home);
+    Trace("registry HKLM\\%s%s: %s", keyPath, name.c_str(), home.c_str());
     // Under the JRE key a server preference does not reorder the lookup.
     JvmType lookup = launcher.jvmType;
     if (!jdk && lookup == JvmType::FavorServer) lookup = JvmType::Default;
@@ -100,13 +100,12 @@ bool ProbeRegistryInstallation(const Launcher& launcher, const char* keyPath, co
         library = FindJvmLibrary(home, lookup, &hasServerVm);
     }
     if (library.IsEmpty()) {
-        Trace("  passed over: no jvm.dll for the JVM type in %s", home);
+        Trace("  passed over: no jvm.dll for the JVM type in %s", home.c_str());
         return false;
     }
     unsigned machine = 0;
     if (IsOtherWordSize(library, &machine)) {
-        String found = WordSizeText(machine);
-        Trace("  passed over: %s is %s", library, found);
+        if (Tracing()) Trace("  passed over: %s is %s", library.c_str(), WordSizeText(machine).c_str());
         return false;
     }
     return true;
@@ -121,7 +120,7 @@ void CollectRegistryCandidates(const Launcher& launcher, const char* keyPath, Ar
         ParseJavaVersion(names[i], 0, candidate.version);
         if (CompareJavaVersions(candidate.version, launcher.maximumVersion) > 0 ||
             CompareJavaVersions(candidate.version, launcher.minimumVersion) < 0) {
-            Trace("registry HKLM\\%s%s: version outside the bounds", keyPath, names[i]);
+            Trace("registry HKLM\\%s%s: version outside the bounds", keyPath, names[i].c_str());
             continue;
         }
         if (!ProbeRegistryInstallation(launcher, keyPath, names[i], candidate.javaHome, candidate.hasServerVm)) {
@@ -177,6 +176,6 @@ bool FindRegisteredRuntime(const Launcher& launcher, String& home) {
     }
     OrderCandidates(launcher, candidates);
     home = ChooseCandidate(launcher, candidates);
-    Trace("registry: %d candidates, chosen %s", candidates.Count(), home);
+    Trace("registry: %d candidates, chosen %s", candidates.Count(), home.c_str());
     return true;
 }

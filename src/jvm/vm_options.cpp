@@ -126,7 +126,7 @@ bool AssembleVmOptions(Launcher& launcher) {
         launcher.vmOptions.Append(option);
     }
     if (Tracing()) {
-        for (int i = 0; i < launcher.vmOptions.Count(); ++i) Trace("VM option: %s", launcher.vmOptions[i]);
+        for (int i = 0; i < launcher.vmOptions.Count(); ++i) Trace("VM option: %s", launcher.vmOptions[i].c_str());
     }
     launcher.outputFile = ReadIniValue(iniPath, ini::kApplicationSection, ini::kOutputFile);
     launcher.errorFile = ReadIniValue(iniPath, ini::kApplicationSection, ini::kErrorFile);

@@ -22,7 +22,7 @@ bool IsLaterStart(const Launcher& launcher) {
 bool TryRuntimeHome(Launcher& launcher, const String& home) {
     launcher.jvmLibraryPath = FindJvmLibrary(home, launcher.jvmType);
     if (launcher.jvmLibraryPath.IsEmpty()) {
-        Trace("  no jvm.dll for the JVM type in \"%s\"", home);
+        Trace("  no jvm.dll for the JVM type in \"%s\"", home.c_str());
         return false;
     }
     return true;
@@ -43,7 +43,7 @@ bool ReportOtherWordSize(const Launcher& launcher) {
     if (!IsOtherWordSize(launcher.jvmLibraryPath, &machine)) return false;
     String needed = WordSizeText(OwnMachine());
     String found = WordSizeText(machine);
-    Trace("  %s is %s, the application needs %s", launcher.jvmLibraryPath, found, needed);
+    Trace("  %s is %s, the application needs %s", launcher.jvmLibraryPath.c_str(), found.c_str(), needed.c_str());
     FormatArg args[] = {needed, found, launcher.jvmLibraryPath};
     ShowErrorText(FormatTextResource(IDS_WRONG_WORD_SIZE, args, 3), launcher.ownerWindow);
     return true;
@@ -57,7 +57,7 @@ bool AskUserForRuntime(Launcher& launcher) {
     MissingJreDialog dialog(message, launcher.jvmType);
     if (dialog.ShowModal(os::ActiveWindow()) != MissingJreDialog::kOk) return false;
     launcher.jvmLibraryPath = dialog.jvmLibraryPath;
-    Trace("dialog: %s", launcher.jvmLibraryPath);
+    Trace("dialog: %s", launcher.jvmLibraryPath.c_str());
     // Remembered so the next start finds the runtime first; a failed write costs nothing now.
     String iniPath;
     if (GetIniPath(launcher, iniPath)) {
@@ -70,8 +70,7 @@ bool ChoseRuntime(const Launcher& launcher, const char* source) {
     if (Tracing()) {
         unsigned machine = OwnMachine();
         ReadLibraryMachine(launcher.jvmLibraryPath, machine);
-        String size = WordSizeText(machine);
-        Trace("chosen (%s): %s, %s", source, launcher.jvmLibraryPath, size);
+        Trace("chosen (%s): %s, %s", source, launcher.jvmLibraryPath.c_str(), WordSizeText(machine).c_str());
     }
     return true;
 }
@@ -105,7 +104,7 @@ bool Launcher::Prepare() {
     if (IsLaterStart(*this)) return true;
     if (Tracing()) {
         String iniPath;
-        if (GetIniPath(*this, iniPath)) Trace("configuration: %s", iniPath);
+        if (GetIniPath(*this, iniPath)) Trace("configuration: %s", iniPath.c_str());
     }
     if (!ReadConfiguration(*this)) {
         Trace("exit: the configuration ended the launch (-1)");
@@ -157,7 +156,7 @@ void ApplyWorkingDirOverride(Launcher& launcher) {
 bool LocateRuntime(Launcher& launcher) {
     if (!launcher.configuredJrePath.IsEmpty()) {
         String home = AbsoluteHome(launcher.configuredJrePath);
-        Trace("JRE Path: %s", home);
+        Trace("JRE Path: %s", home.c_str());
         if (TryRuntimeHome(launcher, home)) {
             if (ReportOtherWordSize(launcher)) return false;
             return ChoseRuntime(launcher, "JRE Path");
@@ -167,7 +166,7 @@ bool LocateRuntime(Launcher& launcher) {
     if (FindAdjacentRuntime(launcher, home)) {
         const char* source = home.IsEmpty() ? "current directory" : "beside the executable";
         if (home.IsEmpty()) home = AbsoluteHome(home);
-        Trace("%s: %s", source, home);
+        Trace("%s: %s", source, home.c_str());
         if (TryRuntimeHome(launcher, home)) return ChoseRuntime(launcher, source);
     }
     home.Empty();

@@ -1,8 +1,12 @@
 #include "launcher/trace.h"
 
+#include <stdarg.h>
+
+#include "framework/kstring.h"
 #include "platform/platform.h"
 
 namespace {
+constexpr int kLineRoom = 4096;
 String traceFile;
 }  // namespace
 
@@ -12,9 +16,15 @@ void StartTrace() {
 
 bool Tracing() { return !traceFile.IsEmpty(); }
 
-void TraceLine(const char* format, const FormatArg* args, int count) {
-    if (!Tracing()) return;
-    String line = FormatText(format, args, count);
-    line += "\r\n";
-    os::AppendToFile(traceFile.c_str(), line.c_str(), line.Length());
+void Trace(const char* format, ...) {
+    if (traceFile.IsEmpty()) return;
+    char line[kLineRoom];
+    va_list args;
+    va_start(args, format);
+    int length = os::FormatArgumentList(line, kLineRoom - 2, format, args);
+    va_end(args);
+    if (length < 0) return;
+    line[length++] = '\r';
+    line[length++] = '\n';
+    os::AppendToFile(traceFile.c_str(), line, length);
 }

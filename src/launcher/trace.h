@@ -3,18 +3,8 @@
 // one test of an empty string.
 #pragma once
 
-#include "framework/format.h"
-#include "framework/kstring.h"
-
 // Reads KINDLING_TRACE; called once, first thing in a launch.
 void StartTrace();
 bool Tracing();
-// Appends one line, the format filled as FormatText does.
-void TraceLine(const char* format, const FormatArg* args, int count);
-
-template <typename... Args>
-void Trace(const char* format, const Args&... args) {
-    if (!Tracing()) return;
-    FormatArg filled[] = {FormatArg(args)..., FormatArg("")};
-    TraceLine(format, filled, static_cast<int>(sizeof...(Args)));
-}
+// Appends one line, printf-style (the C runtime's rules), cut at 4 KiB.
+void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
