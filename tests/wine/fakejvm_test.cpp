@@ -514,6 +514,28 @@ TEST_F(FakeJvm, SystemExitEndsTheProcessWithItsCodeAfterTheExitHook) {
     }
 }
 
+// HotSpot's failed start-up: its words through the vfprintf hook, then the exit
+// or the abort hook, then the process ends; creation never returns.
+TEST_F(FakeJvm, CreationThatEndsTheProcessCallsItsHooksFirst) {
+    struct Case { const char* name; const char* script; const char* hook; const char* called; unsigned long code;
+                  const char* words; };
+    const Case cases[] = {
+        {"exit", "createexit=3\n", "hook:exit", "3", 3, "Error occurred during initialization of VM\\n"},
+        {"abort", "createabort=Too small maximum heap\n", "hook:abort", "called", 1,
+         "Error occurred during initialization of VM\\nToo small maximum heap\\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome outcome = Run(c.script, {"hook:vfprintf", c.hook, "create"});
+        EXPECT_FALSE(outcome.timedOut);
+        EXPECT_EQ(outcome.exitCode, c.code) << outcome.Describe();
+        EXPECT_TRUE(outcome.Report("create").empty()) << outcome.Describe();
+        EXPECT_EQ(outcome.Report(std::string("hook.") + c.name), std::vector<std::string>{c.called}) << outcome.Describe();
+        EXPECT_EQ(outcome.Report("hook.vfprintf"), std::vector<std::string>{c.words}) << outcome.Describe();
+        EXPECT_EQ(outcome.Record("hook"), (std::vector<std::string>{"vfprintf", c.name}));
+    }
+}
+
 // ---- threads and the end of the VM ------------------------------------------
 
 TEST_F(FakeJvm, DestroyWaitsForNonDaemonThreadsOnly) {
