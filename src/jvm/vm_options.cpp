@@ -111,6 +111,7 @@ bool AssembleVmOptions(Launcher& launcher) {
     if (!GetIniPath(launcher, iniPath)) return false;
     String classPath = ReadIniValue(iniPath, ini::kClassPathSection, ini::kClassPath);
     if (classPath.IsEmpty()) {
+        Trace("no Class Path");
         ShowErrorText(LoadTextResource(IDS_NO_CLASS_PATH), launcher.ownerWindow);
         return false;
     }

@@ -88,56 +88,35 @@ bool StartFramework(os::Handle module) {
 }
 
 int RunLauncher(os::Handle module) {
+    StartTrace();
     int runResult = -1;
     {
         Launcher launcher;
         if (StartFramework(module) && launcher.Prepare()) runResult = launcher.Run();
     }
     os::TerminateModule();
+    Trace("exit: %d", runResult);
     return runResult;
 }
 
 bool Launcher::Prepare() {
-    StartTrace();
     ReadCommandLine(*this);
     if (!SetUpSingleInstance(*this)) return false;
     if (IsLaterStart(*this)) return true;
-    if (Tracing()) {
-        String iniPath;
-        if (GetIniPath(*this, iniPath)) Trace("configuration: %s", iniPath.c_str());
-    }
-    if (!ReadConfiguration(*this)) {
-        Trace("exit: the configuration ended the launch (-1)");
-        return false;
-    }
+    if (!ReadConfiguration(*this)) return false;
     if (overrideWorkingDir) ApplyWorkingDirOverride(*this);
-    if (!LocateRuntime(*this)) {
-        Trace("exit: no runtime (-1)");
-        return false;
-    }
-    return true;
+    return LocateRuntime(*this);
 }
 
 int Launcher::Run() {
     if (IsLaterStart(*this)) return AwaitInstanceAnswer(*this);
     if (FindArgument(arguments, "-nosplash") < 0 && FindArgument(arguments, "/nosplash") < 0) {
-        if (!StartSplash(*this)) {
-            Trace("exit: the splash screen ended the launch (0)");
-            return 0;
-        }
+        if (!StartSplash(*this)) return 0;
     }
     PrepareSearchPaths(*this);
-    if (!LoadJvmLibrary(*this)) {
-        Trace("exit: the JVM library did not load (-1)");
-        return -1;
-    }
-    if (!AssembleVmOptions(*this)) {
-        Trace("exit: no VM options (-1)");
-        return -1;
-    }
-    int result = StartMainThread(*this) == 0 ? 0 : -1;
-    Trace("exit: the Java main thread ended (%d)", result);
-    return result;
+    if (!LoadJvmLibrary(*this)) return -1;
+    if (!AssembleVmOptions(*this)) return -1;
+    return StartMainThread(*this) == 0 ? 0 : -1;
 }
 
 Launcher::~Launcher() {
@@ -176,5 +155,7 @@ bool LocateRuntime(Launcher& launcher) {
     home.Empty();
     if (FindJavaHomeRuntime(launcher, home) && TryRuntimeHome(launcher, home)) return ChoseRuntime(launcher, "JAVA_HOME");
     Trace("no runtime found: the JRE Not Found dialog");
-    return AskUserForRuntime(launcher);
+    if (AskUserForRuntime(launcher)) return true;
+    Trace("the dialog ended without a runtime");
+    return false;
 }

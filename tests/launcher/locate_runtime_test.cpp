@@ -6,6 +6,7 @@
 #include "jre/runtime_layout.h"
 #include "jre/runtime_search.h"
 #include "launcher/launcher.h"
+#include "launcher/trace.h"
 #include "support/fake_platform.h"
 
 namespace {
@@ -217,6 +218,7 @@ TEST_F(LocateRuntimeTest, TraceNamesEverySourceAndTheChoiceOnlyWhenAsked) {
     EXPECT_TRUE(fake.appendedFiles.empty());
 
     fake.environment["KINDLING_TRACE"] = "C:\\trace.txt";
+    StartTrace();  // as RunLauncher does first
     Launcher launcher;
     ASSERT_TRUE(launcher.Prepare());
     const std::string trace = fake.appendedFiles["C:\\trace.txt"];

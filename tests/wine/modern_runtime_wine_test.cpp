@@ -320,7 +320,8 @@ TEST_F(ModernRuntime, TraceFileTellsEachDecision) {
         "VM option: -Djava.class.path=app.jar",
         "VM option: -Xss2m",
         "main thread stack size: 2097152",
-        "exit: the Java main thread ended (0)",
+        "the Java main thread ended with 0",
+        "exit: 0",
     };
     size_t at = 0;
     for (const std::string& line : expected) {
