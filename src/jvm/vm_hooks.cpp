@@ -23,7 +23,11 @@ jint JNICALL PrintHook(FILE*, const char* format, va_list args) {
     char line[kLineRoom];
     int length = os::FormatArgumentList(line, kLineRoom, format, args);
     if (length < 0) return length;
-    Trace("vm: %s", line);
+    if (Tracing()) {
+        int shown = length;
+        while (shown > 0 && (line[shown - 1] == '\n' || line[shown - 1] == '\r')) --shown;
+        Trace("vm: %.*s", shown, line);
+    }
     if (!creating) {
         os::AppendToStandardError(line, length);
     } else if (vmWords.Length() < kMaxVmWords) {
