@@ -47,12 +47,17 @@ bool WithinBounds(const Launcher& launcher, const JavaVersion& version) {
            CompareJavaVersions(version, launcher.minimumVersion) >= 0;
 }
 
-// The library below home for the type, passed over when its word size is not ours.
-String ProbeHome(const Launcher& launcher, const String& home, RuntimeKind kind, bool& hasServerVm) {
+// The library below home for the type, passed over when its word size is not
+// ours. A JDK of Java 8 and older keeps its runtime in jre\: home becomes that.
+String ProbeHome(const Launcher& launcher, String& home, RuntimeKind kind, bool& hasServerVm) {
     JvmType lookup = launcher.jvmType;
     // As under the JRE key of old: a server preference does not reorder a JRE's lookup.
     if (kind == RuntimeKind::Jre && lookup == JvmType::FavorServer) lookup = JvmType::Default;
     String library = FindJvmLibrary(home, lookup, &hasServerVm);
+    if (library.IsEmpty() && os::PathExists((home + "jre").c_str())) {
+        home += "jre\\";
+        library = FindJvmLibrary(home, lookup, &hasServerVm);
+    }
     if (library.IsEmpty()) {
         Trace("  passed over: no jvm.dll for the JVM type in %s", home.c_str());
         return library;
@@ -166,7 +171,5 @@ bool FindJavaHomeRuntime(const Launcher& launcher, String& home) {
         return false;
     }
     bool server = false;
-    // A JDK of Java 8 and older keeps its runtime in jre\.
-    if (FindJvmLibrary(home, launcher.jvmType).IsEmpty() && os::PathExists((home + "jre").c_str())) home += "jre\\";
     return !ProbeHome(launcher, home, RuntimeKind::Jdk, server).IsEmpty();
 }

@@ -107,11 +107,16 @@ TEST_F(RuntimePoolTest, EachInstallerLayoutIsFound) {
          "17"},
         {"per-user Temurin", Root::CurrentUser, "Software\\Eclipse Adoptium\\JDK\\", "21.0.1.12\\hotspot\\MSI", "Path",
          "C:\\Users\\me\\Temurin", nullptr, "21.0.1.12"},
+        {"Temurin JDK 8: its jre folder", Root::LocalMachine, "Software\\Eclipse Adoptium\\JDK\\", "8.0.392.8\\hotspot\\MSI",
+         "Path", "C:\\Temurin\\jdk8\\jre", nullptr, "8.0.392.8"},
     };
     for (const Case& c : cases) {
         ResetFake();
-        Registry(c.root, c.key, c.subkey, c.value, c.home);
         std::string home = c.home;
+        // A Java 8 JDK is registered by its own folder; the runtime is its jre\.
+        bool jreFolder = home.size() > 4 && home.compare(home.size() - 4, 4, "\\jre") == 0;
+        Registry(c.root, c.key, c.subkey, c.value, jreFolder ? home.substr(0, home.size() - 4) : home);
+        if (jreFolder) fake.files.insert(home);
         if (home.back() != '\\') home += '\\';
         Runtime(home);
         if (c.release) fake.WriteFile(home + "release", c.release);
