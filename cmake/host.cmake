@@ -19,6 +19,24 @@ target_include_directories(kindling_unit PRIVATE tests)
 target_link_libraries(kindling_unit PRIVATE kindling_fake_platform GTest::gtest_main)
 add_test(NAME unit COMMAND kindling_unit)
 
+# The Linux product: the portable core on the POSIX seam, into dist/linux.
+set(KINDLING_STRING_TABLE "${CMAKE_BINARY_DIR}/generated/string_table.cpp")
+add_custom_command(OUTPUT "${KINDLING_STRING_TABLE}"
+    COMMAND "${CMAKE_COMMAND}" -DRC=${CMAKE_SOURCE_DIR}/res/kindling.rc -DOUT=${KINDLING_STRING_TABLE}
+        -P "${CMAKE_SOURCE_DIR}/cmake/string_table.cmake"
+    DEPENDS res/kindling.rc cmake/string_table.cmake)
+add_executable(kindling_linux
+    ${KINDLING_PORTABLE_SOURCES} ${KINDLING_POSIX_SOURCES} "${KINDLING_STRING_TABLE}" src/launcher/posix_main.cpp
+    src/framework/win32/runtime.cpp)
+target_include_directories(kindling_linux PRIVATE src res "${KINDLING_JNI_INCLUDE}" "${KINDLING_JNI_INCLUDE}/linux")
+target_compile_options(kindling_linux PRIVATE
+    -Os -Wall -Wextra -fno-exceptions -fno-rtti -fno-threadsafe-statics
+    -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections)
+target_link_options(kindling_linux PRIVATE -static-libstdc++ -static-libgcc -s -Wl,--gc-sections -Wl,--as-needed)
+target_link_libraries(kindling_linux PRIVATE ${CMAKE_DL_LIBS} pthread)
+set_target_properties(kindling_linux PROPERTIES OUTPUT_NAME kindling
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_SOURCE_DIR}/dist/linux")
+
 # Cross builds, each its own CMake tree with the MinGW toolchain.
 include(ExternalProject)
 function(kindling_cross name arch variant part dist)

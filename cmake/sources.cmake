@@ -25,6 +25,8 @@ set(KINDLING_PORTABLE_SOURCES
     src/jvm/exception_report.cpp
     src/instance/single_instance.cpp
     src/splash/splash.cpp
+    src/platform/win32/rules_win32.cpp
+    src/platform/posix/rules_posix.cpp
 )
 set(KINDLING_WIN32_SOURCES
     src/framework/win32/app_module.cpp
@@ -43,3 +45,8 @@ find_path(KINDLING_JNI_INCLUDE jni.h
 if(NOT KINDLING_JNI_INCLUDE)
     message(FATAL_ERROR "jni.h not found: install openjdk-17-jdk-headless")
 endif()
+set(KINDLING_POSIX_SOURCES
+    src/platform/posix/platform_posix.cpp
+    src/jre/posix/missing_jre_posix.cpp
+    src/jvm/posix/java_exception_report_posix.cpp
+)

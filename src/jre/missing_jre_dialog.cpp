@@ -31,10 +31,7 @@ String RequiredVersionText(const Launcher& launcher) {
 }
 
 bool MissingJreDialog::AcceptPickedFolder(const String& folder) {
-    chosenFolder = folder;
-    if (!chosenFolder.IsEmpty() && chosenFolder.ReverseFind('\\') != chosenFolder.Length() - 1) {
-        chosenFolder += '\\';
-    }
+    chosenFolder = folder.IsEmpty() ? folder : WithTrailingSeparator(folder);
     jvmLibraryPath = FindJvmLibrary(chosenFolder, jvmType);
     // A library this build cannot load is no pick at all.
     if (!jvmLibraryPath.IsEmpty() && IsOtherWordSize(jvmLibraryPath)) jvmLibraryPath.Empty();

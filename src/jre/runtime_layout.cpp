@@ -1,5 +1,6 @@
 #include "jre/runtime_layout.h"
 
+#include "jvm/jvm.h"
 #include "launcher/messages.h"
 #include "platform/platform.h"
 
@@ -26,7 +27,44 @@ String NextLine(const String& text, int& start) {
     return line.Left(length);
 }
 
+String LastComponent(const String& path) { return path.Mid(path.ReverseFind(os::Rules().pathSeparator) + 1); }
+
+// Whether name is the folder the VMs lie in ("bin" on Windows).
+bool IsVmFolderName(String name) {
+    name += os::Rules().pathSeparator;
+    return name == os::Rules().vmFolderPrefix;
+}
+
 }  // namespace
+
+char PathSeparator() { return os::Rules().pathSeparator; }
+
+char PathListSeparator() { return os::Rules().listSeparator; }
+
+String WithTrailingSeparator(const String& path) {
+    char separator = PathSeparator();
+    if (path.ReverseFind(separator) == path.Length() - 1) return path;
+    String withSeparator = path;
+    withSeparator += separator;
+    return withSeparator;
+}
+
+String FolderOf(const String& path) { return path.Left(path.ReverseFind(PathSeparator()) + 1); }
+
+String RuntimeFolderName() {
+    String folder = os::Rules().runtimeFolder;
+    return folder.Left(folder.Length() - 1);
+}
+
+String FolderOfVms(const String& libraryPath) {
+    String vms = StripPathComponents(libraryPath, 2);
+    // Java 8 on Linux has one more folder, named after the architecture, below lib/.
+    String above = StripPathComponents(vms, 1);
+    if (!IsVmFolderName(LastComponent(vms)) && IsVmFolderName(LastComponent(above))) return above;
+    return vms;
+}
+
+String HomeOfLibrary(const String& libraryPath) { return StripPathComponents(FolderOfVms(libraryPath), 1); }
 
 bool ReadReleaseVersion(const String& home, JavaVersion& version) {
     String content;
@@ -60,11 +98,11 @@ void ParseJvmConfig(const String& content, StringList& vmNames) {
 
 String FindConfiguredVm(const String& home, bool* hasServerVm) {
     String content;
-    if (!os::ReadFileStart((home + kJvmConfigFile).c_str(), kTextFileLimit, content)) return String();
+    if (!os::ReadFileStart((home + os::Rules().jvmConfigFile).c_str(), kTextFileLimit, content)) return String();
     StringList names;
     ParseJvmConfig(content, names);
     for (int i = 0; i < names.Count(); ++i) {
-        String path = home + "bin\\" + names[i] + "\\jvm.dll";
+        String path = home + os::Rules().vmFolderPrefix + names[i] + os::Rules().vmFolderSuffix;
         if (!os::PathExists(path.c_str())) continue;
         if (hasServerVm) *hasServerVm = names[i] == "server";
         return path;

@@ -7,10 +7,21 @@
 #include "framework/string_list.h"
 #include "jre/java_version.h"
 
-constexpr char kPathSeparator = '\\';
-constexpr char kPathListSeparator = ';';
 constexpr const char* kReleaseFile = "release";
-constexpr const char* kJvmConfigFile = "lib\\jvm.cfg";
+
+// The platform's separators, as its rules give them.
+char PathSeparator();
+char PathListSeparator();
+// The path with one separator at its end.
+String WithTrailingSeparator(const String& path);
+// The path up to and including its last separator; empty without one.
+String FolderOf(const String& path);
+// A JDK's runtime folder of Java 8 and older ("jre"), without its separator.
+String RuntimeFolderName();
+// The folder that holds the VM folders of a VM library (home\bin on Windows).
+String FolderOfVms(const String& libraryPath);
+// The java home, without a separator at its end, of a VM library below it.
+String HomeOfLibrary(const String& libraryPath);
 
 // PE machine types of the libraries the launcher can meet.
 constexpr unsigned kMachineI386 = 0x14C;
@@ -20,7 +31,7 @@ constexpr unsigned kMachineAmd64 = 0x8664;
 bool ReadReleaseVersion(const String& home, JavaVersion& version);
 // The VM folder names jvm.cfg lists as usable (KNOWN or WARN), in its order.
 void ParseJvmConfig(const String& content, StringList& vmNames);
-// home\bin\<name>\jvm.dll of the first VM listed in home's jvm.cfg that exists.
+// The library (home\bin\<name>\jvm.dll on Windows) of the first VM listed in home's jvm.cfg that exists.
 String FindConfiguredVm(const String& home, bool* hasServerVm);
 
 // The machine type in a PE image's header, from its first bytes.

@@ -37,11 +37,6 @@ const RuntimeKind kKinds[] = {RuntimeKind::Jdk, RuntimeKind::Jre};
 
 const char* RootName(os::RegistryRoot root) { return root == os::RegistryRoot::CurrentUser ? "HKCU" : "HKLM"; }
 
-String WithTrailingBackslash(const String& path) {
-    if (path.ReverseFind(kPathSeparator) == path.Length() - 1) return path;
-    return path + "\\";
-}
-
 bool WithinBounds(const Launcher& launcher, const JavaVersion& version) {
     return CompareJavaVersions(version, launcher.maximumVersion) <= 0 &&
            CompareJavaVersions(version, launcher.minimumVersion) >= 0;
@@ -54,8 +49,9 @@ String ProbeHome(const Launcher& launcher, String& home, RuntimeKind kind, bool&
     // As under the JRE key of old: a server preference does not reorder a JRE's lookup.
     if (kind == RuntimeKind::Jre && lookup == JvmType::FavorServer) lookup = JvmType::Default;
     String library = FindJvmLibrary(home, lookup, &hasServerVm);
-    if (library.IsEmpty() && os::PathExists((home + "jre").c_str())) {
-        home += "jre\\";
+    const char* runtimeFolder = os::Rules().runtimeFolder;
+    if (library.IsEmpty() && os::PathExists((home + RuntimeFolderName()).c_str())) {
+        home += runtimeFolder;
         library = FindJvmLibrary(home, lookup, &hasServerVm);
     }
     if (library.IsEmpty()) {
@@ -87,7 +83,7 @@ bool MergeDuplicate(const String& home, const JavaVersion& version, Array<Runtim
 void AddInstallation(const Launcher& launcher, const String& name, const String& value, RuntimeKind kind,
                      Array<RuntimeCandidate>& candidates) {
     RuntimeCandidate candidate;
-    candidate.javaHome = WithTrailingBackslash(value);
+    candidate.javaHome = WithTrailingSeparator(value);
     candidate.isModern = true;
     if (IsVersionName(name)) {
         ParseJavaVersion(name, 0, candidate.version);
@@ -159,10 +155,30 @@ void CollectModernCandidates(const Launcher& launcher, Array<RuntimeCandidate>& 
     }
 }
 
+void CollectInstalledCandidates(const Launcher& launcher, Array<RuntimeCandidate>& candidates) {
+    const os::PlatformRules& rules = os::Rules();
+    StringList names;
+    os::ListFolders(rules.installedRuntimes, names);
+    for (int i = 0; i < names.Count(); ++i) {
+        // Distributions add links of other names to the same home: one candidate each.
+        String home;
+        if (!os::ResolvedPath((String(rules.installedRuntimes) + names[i]).c_str(), home)) continue;
+        home = WithTrailingSeparator(home);
+        bool jdk = os::PathExists((home + rules.compilerMarker).c_str());
+        RuntimeKind kind = jdk ? RuntimeKind::Jdk : RuntimeKind::Jre;
+        Trace("installed %s%s: %s (%s)", rules.installedRuntimes, names[i].c_str(), home.c_str(), jdk ? "JDK" : "JRE");
+        if (!KindAllowed(launcher, kind)) {
+            Trace("  passed over: JVM Source");
+            continue;
+        }
+        AddInstallation(launcher, String(), home, kind, candidates);
+    }
+}
+
 bool FindJavaHomeRuntime(const Launcher& launcher, String& home) {
     String value;
     if (!os::ReadEnvironment("JAVA_HOME", value) || value.IsEmpty()) return false;
-    home = WithTrailingBackslash(value);
+    home = WithTrailingSeparator(value);
     Trace("JAVA_HOME: %s", home.c_str());
     JavaVersion version;
     if (!ReadReleaseVersion(home, version)) Trace("  no version in %s%s", home.c_str(), kReleaseFile);

@@ -10,17 +10,13 @@
 
 namespace {
 
-constexpr const char* kServerVm = "bin\\server\\jvm.dll";
-constexpr const char* kOtherVms[] = {"bin\\client\\jvm.dll", "bin\\classic\\jvm.dll", "bin\\hotspot\\jvm.dll"};
-
-String WithTrailingBackslash(const String& path) {
-    if (path.ReverseFind('\\') == path.Length() - 1) return path;
-    return path + "\\";
-}
-
-bool Exists(const String& home, const char* variant, String& path) {
-    path = home + variant;
-    return os::PathExists(path.c_str());
+// The first of the variants (a null-ended list) that exists below home.
+bool Exists(const String& home, const char* const* variants, String& path) {
+    for (; *variants; ++variants) {
+        path = home + *variants;
+        if (os::PathExists(path.c_str())) return true;
+    }
+    return false;
 }
 
 // Whether a must come before b.
@@ -33,19 +29,16 @@ bool ComesFirst(const Launcher& launcher, const RuntimeCandidate& a, const Runti
 }  // namespace
 
 String FindJvmLibrary(const String& home, JvmType type, bool* hasServerVm) {
+    const os::PlatformRules& rules = os::Rules();
     String path;
     bool server = false;
-    if ((type == JvmType::Server || type == JvmType::FavorServer) && Exists(home, kServerVm, path)) {
+    if ((type == JvmType::Server || type == JvmType::FavorServer) && Exists(home, rules.serverVms, path)) {
         server = true;
     } else if (type == JvmType::Server) {
         return String();
     } else {
-        bool found = false;
-        for (const char* variant : kOtherVms) {
-            if ((found = Exists(home, variant, path))) break;
-        }
-        if (!found) {
-            if (Exists(home, kServerVm, path)) {
+        if (!Exists(home, rules.otherVms, path)) {
+            if (Exists(home, rules.serverVms, path)) {
                 server = true;
             } else {
                 // OpenJ9 and other VMs name their folder in jvm.cfg, as the JDK's launcher reads it.
@@ -60,7 +53,7 @@ String FindJvmLibrary(const String& home, JvmType type, bool* hasServerVm) {
 bool ExecutableFolder(const Launcher& launcher, String& folder) {
     String path;
     if (!GetModulePath(launcher, path)) return false;
-    folder = path.Left(path.ReverseFind('\\') + 1);
+    folder = FolderOf(path);
     return true;
 }
 
@@ -69,10 +62,11 @@ bool FindAdjacentRuntime(const Launcher& launcher, String& home) {
     if (!ExecutableFolder(launcher, folder)) return false;
     home.Empty();
     if (folder.IsEmpty()) return true;
-    if (os::PathExists((folder + "bin\\java.dll").c_str())) {
+    const os::PlatformRules& rules = os::Rules();
+    if (os::PathExists((folder + rules.homeMarker).c_str())) {
         home = folder;
-    } else if (os::PathExists((folder + "jre\\bin\\java.dll").c_str())) {
-        home = folder + "jre\\";
+    } else if (os::PathExists((folder + rules.runtimeFolder + rules.homeMarker).c_str())) {
+        home = folder + rules.runtimeFolder;
     }
     return true;
 }
@@ -82,17 +76,17 @@ bool ProbeRegistryInstallation(const Launcher& launcher, const char* keyPath, co
     String value;
     if (!os::ReadRegistryString((String(keyPath) + name).c_str(), "JavaHome", value)) return false;
     bool jdk = String(keyPath) == kJdkRegistryKey;
-    home = WithTrailingBackslash(value);
+    home = WithTrailingSeparator(value);
     Trace("registry HKLM\\%s%s: %s", keyPath, name.c_str(), home.c_str());
     // Under the JRE key a server preference does not reorder the lookup.
     JvmType lookup = launcher.jvmType;
     if (!jdk && lookup == JvmType::FavorServer) lookup = JvmType::Default;
     String library;
     if (jdk) {
-        library = FindJvmLibrary(home + "jre\\", lookup, &hasServerVm);
+        library = FindJvmLibrary(home + os::Rules().runtimeFolder, lookup, &hasServerVm);
         // A Java 9+ JDK registered here has no jre\ folder: its home is the runtime.
-        if (!library.IsEmpty() || os::PathExists((home + "jre").c_str())) {
-            home += "jre\\";
+        if (!library.IsEmpty() || os::PathExists((home + RuntimeFolderName()).c_str())) {
+            home += os::Rules().runtimeFolder;
         } else {
             library = FindJvmLibrary(home, lookup, &hasServerVm);
         }
@@ -164,11 +158,19 @@ String ChooseCandidate(const Launcher& launcher, const Array<RuntimeCandidate>& 
 
 bool FindRegisteredRuntime(const Launcher& launcher, String& home) {
     Array<RuntimeCandidate> candidates;
-    if (launcher.otherKindAllowed || launcher.jdkPreferred) CollectRegistryCandidates(launcher, kJdkRegistryKey, candidates);
-    if (launcher.otherKindAllowed || launcher.jrePreferred) CollectRegistryCandidates(launcher, kJreRegistryKey, candidates);
-    // Any other text of JVM Source searches no registry key at all.
-    if (launcher.otherKindAllowed || launcher.jdkPreferred || launcher.jrePreferred) {
-        CollectModernCandidates(launcher, candidates);
+    if (os::Rules().installedRuntimes) {
+        CollectInstalledCandidates(launcher, candidates);
+    } else {
+        if (launcher.otherKindAllowed || launcher.jdkPreferred) {
+            CollectRegistryCandidates(launcher, kJdkRegistryKey, candidates);
+        }
+        if (launcher.otherKindAllowed || launcher.jrePreferred) {
+            CollectRegistryCandidates(launcher, kJreRegistryKey, candidates);
+        }
+        // Any other text of JVM Source searches no registry key at all.
+        if (launcher.otherKindAllowed || launcher.jdkPreferred || launcher.jrePreferred) {
+            CollectModernCandidates(launcher, candidates);
+        }
     }
     if (candidates.IsEmpty()) {
         Trace("registry: no candidate");

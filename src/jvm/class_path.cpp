@@ -11,7 +11,7 @@ bool IsWildcardEntry(const String& entry) {
     if (length == 0 || entry[length - 1] != '*') return false;
     if (length == 1) return true;
     // The "*" must be a whole component; a trail byte is never taken for "\".
-    return entry.ReverseFind(kPathSeparator) == length - 2 || entry.ReverseFind('/') == length - 2;
+    return entry.ReverseFind(PathSeparator()) == length - 2 || entry.ReverseFind('/') == length - 2;
 }
 
 bool IsJarName(const String& name) {
@@ -27,7 +27,7 @@ String ExpandEntry(const String& entry) {
     String jars;
     for (int i = 0; i < names.Count(); ++i) {
         if (!IsJarName(names[i])) continue;
-        if (!jars.IsEmpty()) jars += kPathListSeparator;
+        if (!jars.IsEmpty()) jars += PathListSeparator();
         jars += folder;
         jars += names[i];
     }
@@ -40,12 +40,12 @@ String ExpandClassPathWildcards(const String& classPath) {
     String expanded;
     int start = 0;
     for (;;) {
-        int end = classPath.Find(kPathListSeparator, start);
+        int end = classPath.Find(PathListSeparator(), start);
         String entry = classPath.Mid(start, (end < 0 ? classPath.Length() : end) - start);
         String jars = IsWildcardEntry(entry) ? ExpandEntry(entry) : String();
         expanded += jars.IsEmpty() ? entry : jars;
         if (end < 0) return expanded;
-        expanded += kPathListSeparator;
+        expanded += PathListSeparator();
         start = end + 1;
     }
 }

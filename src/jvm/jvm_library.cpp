@@ -1,5 +1,6 @@
 #include "jvm/jvm.h"
 
+#include "jre/runtime_layout.h"
 #include "launcher/launcher.h"
 #include "launcher/messages.h"
 #include "launcher/trace.h"
@@ -32,13 +33,13 @@ bool LoadJvmLibrary(Launcher& launcher) {
 
 void PublishRuntimeLocation(const Launcher& launcher) {
     os::SetEnvironment("KP_JVM_PATH", launcher.jvmLibraryPath.c_str());
-    os::SetEnvironment("KP_JVM_HOME", StripPathComponents(launcher.jvmLibraryPath, 3).c_str());
+    os::SetEnvironment("KP_JVM_HOME", HomeOfLibrary(launcher.jvmLibraryPath).c_str());
 }
 
 String StripPathComponents(const String& path, int count) {
     String result = path;
     for (int i = 0; i < count; ++i) {
-        int separator = result.ReverseFind('\\');
+        int separator = result.ReverseFind(PathSeparator());
         if (separator >= 0) result = result.Left(separator);
     }
     return result;

@@ -2,6 +2,7 @@
 
 #include "config/configuration.h"
 #include "framework/format.h"
+#include "jre/runtime_layout.h"
 #include "jre/runtime_search.h"
 #include "jvm/class_path.h"
 #include "jvm/jvm.h"
@@ -80,29 +81,37 @@ void ExpandEnvironment(String& text) {
 }
 
 String RuntimeHomeOf(const String& jvmLibraryPath) {
-    String folder = StripPathComponents(jvmLibraryPath, 2);
-    return folder.Left(folder.ReverseFind('\\') + 1);
+    return FolderOf(FolderOfVms(jvmLibraryPath));
 }
 
 void PrepareSearchPaths(Launcher& launcher) {
+    const char* variable = os::Rules().searchPathVariable;
+    String searchPath = String("%") + variable + "%";
     if (!launcher.libraryPath.IsEmpty()) {
         // Its failure has been shown; the list then goes on without the folder.
         String folder;
         ExecutableFolder(launcher, folder);
+        char separator = PathListSeparator();
         String list = launcher.libraryPath;
-        list += ";";
+        list += separator;
         list += folder;
-        list += ";.;%Path%;";
+        list += separator;
+        list += '.';
+        list += separator;
+        list += searchPath;
+        list += separator;
         list += RuntimeHomeOf(launcher.jvmLibraryPath);
         list += "lib";
-        // %Path% is taken before the System Path below changes it.
+        // The search path is taken before the System Path below changes it.
         ExpandEnvironment(list);
         launcher.vmOptions.Append(String("-Djava.library.path=") + list);
     }
     if (!launcher.systemPath.IsEmpty()) {
-        String path = String("%Path%;") + launcher.systemPath;
+        String path = searchPath;
+        path += PathListSeparator();
+        path += launcher.systemPath;
         ExpandEnvironment(path);
-        os::SetEnvironment("Path", path.c_str());
+        os::SetEnvironment(variable, path.c_str());
     }
 }
 

@@ -13,6 +13,7 @@ int SkipBlanks(const String& text, int position) {
 }  // namespace
 
 void ReadCommandLine(Launcher& launcher) {
+    if (os::CommandArguments(launcher.arguments)) return;
     String line(os::CommandLine());
     line.Trim();
     SplitCommandLine(line, launcher.arguments);

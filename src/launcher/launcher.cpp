@@ -33,8 +33,7 @@ bool TryRuntimeHome(Launcher& launcher, const String& home) {
 String AbsoluteHome(const String& home) {
     String absolute;
     if (!os::AbsolutePath(home.IsEmpty() ? "." : home.c_str(), absolute)) return home;
-    if (absolute.ReverseFind('\\') != absolute.Length() - 1) absolute += '\\';
-    return absolute;
+    return WithTrailingSeparator(absolute);
 }
 
 // Tells the user, in words, that the configured runtime cannot be loaded by this build.
@@ -128,7 +127,7 @@ Launcher::~Launcher() {
 void ApplyWorkingDirOverride(Launcher& launcher) {
     String path;
     if (!GetModulePath(launcher, path)) return;
-    int lastSeparator = path.ReverseFind('\\');
+    int lastSeparator = path.ReverseFind(PathSeparator());
     if (lastSeparator >= 1) os::SetCurrentDir(path.Left(lastSeparator).c_str());
 }
 
@@ -148,12 +147,20 @@ bool LocateRuntime(Launcher& launcher) {
         Trace("%s: %s", source, home.c_str());
         if (TryRuntimeHome(launcher, home)) return ChoseRuntime(launcher, source);
     }
+    // Where runtimes are installed in a folder rather than registered, JAVA_HOME is the user's own choice.
+    bool javaHomeFirst = os::Rules().javaHomeFirst;
     home.Empty();
-    if (FindRegisteredRuntime(launcher, home) && TryRuntimeHome(launcher, home)) {
-        return ChoseRuntime(launcher, "registry");
+    if (javaHomeFirst && FindJavaHomeRuntime(launcher, home) && TryRuntimeHome(launcher, home)) {
+        return ChoseRuntime(launcher, "JAVA_HOME");
     }
     home.Empty();
-    if (FindJavaHomeRuntime(launcher, home) && TryRuntimeHome(launcher, home)) return ChoseRuntime(launcher, "JAVA_HOME");
+    if (FindRegisteredRuntime(launcher, home) && TryRuntimeHome(launcher, home)) {
+        return ChoseRuntime(launcher, os::Rules().installedRuntimes ? "installed" : "registry");
+    }
+    home.Empty();
+    if (!javaHomeFirst && FindJavaHomeRuntime(launcher, home) && TryRuntimeHome(launcher, home)) {
+        return ChoseRuntime(launcher, "JAVA_HOME");
+    }
     Trace("no runtime found: the JRE Not Found dialog");
     if (AskUserForRuntime(launcher)) return true;
     Trace("the dialog ended without a runtime");

@@ -107,4 +107,29 @@ void PrepareUserInterface();
 int InitializeModule(Handle module);  // an HRESULT
 void TerminateModule();
 
+// Platform rules: the names and separators the launch logic never spells itself.
+struct PlatformRules {
+    char pathSeparator;              // between the components of a path
+    char listSeparator;              // between the entries of a search list
+    const char* searchPathVariable;  // the variable the library loader searches
+    const char* homeMarker;          // a file every java home holds, below the home
+    const char* runtimeFolder;       // a JDK's runtime of Java 8 and older, below the JDK
+    const char* serverVms[3];        // the server VM's library below a home, in the order tried
+    const char* otherVms[4];         // the other VMs' libraries, in the order tried
+    const char* vmFolderPrefix;      // a VM jvm.cfg names lies at prefix + name + suffix
+    const char* vmFolderSuffix;
+    const char* jvmConfigFile;
+    const char* installedRuntimes;   // the folder of one home per runtime; null: the registry
+    const char* compilerMarker;      // a file only a JDK holds, below the home
+    bool javaHomeFirst;              // JAVA_HOME before the installed runtimes
+};
+const PlatformRules& Rules();
+// The program's arguments when the platform hands them over already split;
+// false when the launcher splits CommandLine() by its own rules.
+bool CommandArguments(StringList& arguments);
+// Names of the folders (symbolic links to folders too) in a folder.
+void ListFolders(const char* folder, StringList& names);
+// The path with every symbolic link resolved; false when it does not exist.
+bool ResolvedPath(const char* path, String& resolved);
+
 }  // namespace os

@@ -11,6 +11,7 @@
 #include "framework/string_list.h"
 #include "jre/missing_jre_dialog.h"
 #include "jvm/exception_report.h"
+#include "platform/platform_rules.h"
 
 namespace {
 
@@ -333,6 +334,39 @@ void PrepareUserInterface() { Fake().userInterfacePrepared = true; }
 int InitializeModule(Handle) { return Fake().moduleInitResult; }
 
 void TerminateModule() { Fake().moduleTerminated = true; }
+
+const PlatformRules& Rules() { return Fake().posixRules ? kPosixRules : kWin32Rules; }
+
+bool CommandArguments(StringList& arguments) {
+    if (!Fake().posixRules) return false;
+    for (const std::string& argument : Fake().splitArguments) arguments.Append(argument.c_str());
+    return true;
+}
+
+// The folders PathExists knows directly below folder, in name order.
+void ListFolders(const char* folder, StringList& names) {
+    char separator = Rules().pathSeparator;
+    std::string prefix = folder;
+    if (prefix.empty() || prefix.back() != separator) prefix += separator;
+    std::set<std::string> found;
+    for (const std::string& path : Fake().files) {
+        if (path.compare(0, prefix.size(), prefix) != 0) continue;
+        size_t end = path.find(separator, prefix.size());
+        if (end != std::string::npos && end > prefix.size()) found.insert(path.substr(prefix.size(), end - prefix.size()));
+    }
+    for (const auto& link : Fake().links) {
+        if (link.first.compare(0, prefix.size(), prefix) == 0) found.insert(link.first.substr(prefix.size()));
+    }
+    for (const std::string& name : found) names.Append(name.c_str());
+}
+
+bool ResolvedPath(const char* path, String& resolved) {
+    auto link = Fake().links.find(path);
+    std::string target = link == Fake().links.end() ? path : link->second;
+    if (!Fake().files.count(target)) return false;
+    resolved = target.c_str();
+    return true;
+}
 
 }  // namespace os
 

@@ -75,6 +75,11 @@ struct FakeSystem {
     std::vector<ProfileWrite> profileWrites;
     std::vector<std::string> profileReads;  // "section/key" in call order, one per call
     std::vector<unsigned long> profileReadSizes;
+    // The platform's rules: Windows', or (posixRules) those of Linux, whose
+    // arguments come split (splitArguments) and whose links resolve (links).
+    bool posixRules = false;
+    std::vector<std::string> splitArguments;
+    std::map<std::string, std::string> links;  // a path -> what it resolves to
     bool userInterfacePrepared = false;
     bool moduleTerminated = false;
 

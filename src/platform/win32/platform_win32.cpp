@@ -7,6 +7,7 @@
 #include "framework/string_list.h"
 #include "framework/win32/app_module.h"
 #include "platform/platform.h"
+#include "platform/platform_rules.h"
 
 namespace os {
 
@@ -307,5 +308,27 @@ void PrepareUserInterface() {
 int InitializeModule(Handle module) { return appModule.Init(static_cast<HINSTANCE>(module)); }
 
 void TerminateModule() { appModule.Term(); }
+
+// ---- platform rules: names and separators, folders, links ----
+
+const PlatformRules& Rules() { return kWin32Rules; }
+
+// The launcher splits its own command line, with its own rules.
+bool CommandArguments(StringList&) { return false; }
+
+void ListFolders(const char* folder, StringList& names) {
+    String pattern = folder;
+    pattern += "\\*";
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA(pattern.c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        bool dots = entry.cFileName[0] == '.' && (!entry.cFileName[1] || (entry.cFileName[1] == '.' && !entry.cFileName[2]));
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !dots) names.Append(entry.cFileName);
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+}
+
+bool ResolvedPath(const char* path, String& resolved) { return PathExists(path) && AbsolutePath(path, resolved); }
 
 }  // namespace os

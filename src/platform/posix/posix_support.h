@@ -1,0 +1,18 @@
+// What the POSIX build shares beyond the seam: the process's arguments, the
+// standard error, and the string table compiled from the resource script.
+#pragma once
+
+struct ResourceText {
+    unsigned id;
+    const char* text;
+};
+// Ended by an entry without text.
+extern const ResourceText kResourceTexts[];
+// The download page the missing-runtime dialog links to.
+extern const char kDownloadUrl[];
+// The caption of the "Java Exception" report.
+extern const char kExceptionCaption[];
+
+// Keeps argv for CommandArguments.
+void StartPosixProcess(int argc, char** argv);
+void WriteToStandardError(const char* text, int length);

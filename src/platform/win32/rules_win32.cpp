@@ -1,0 +1,17 @@
+#include "platform/platform_rules.h"
+
+const os::PlatformRules kWin32Rules = {
+    '\\',
+    ';',
+    "Path",
+    "bin\\java.dll",
+    "jre\\",
+    {"bin\\server\\jvm.dll", nullptr},
+    {"bin\\client\\jvm.dll", "bin\\classic\\jvm.dll", "bin\\hotspot\\jvm.dll", nullptr},
+    "bin\\",
+    "\\jvm.dll",
+    "lib\\jvm.cfg",
+    nullptr,
+    "bin\\javac.exe",
+    false,
+};
