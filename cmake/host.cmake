@@ -103,6 +103,16 @@ target_include_directories(kindling_jni_tests PRIVATE tests)
 target_link_libraries(kindling_jni_tests PRIVATE kindling_fake_platform ${CMAKE_DL_LIBS} pthread)
 add_dependencies(kindling_jni_tests jni_fixtures)
 
+# dist/linux/kindling end to end, with its Java probe compiled here for the oldest JDK.
+set(KINDLING_PROBE_CLASSES "${CMAKE_BINARY_DIR}/probe-classes")
+add_custom_command(OUTPUT "${KINDLING_PROBE_CLASSES}/Probe.class"
+    COMMAND "${KINDLING_JAVAC}" --release 17 -d "${KINDLING_PROBE_CLASSES}" "${CMAKE_SOURCE_DIR}/tests/linux/fixtures/Probe.java"
+    DEPENDS tests/linux/fixtures/Probe.java)
+add_custom_target(probe_classes ALL DEPENDS "${KINDLING_PROBE_CLASSES}/Probe.class")
+add_executable(kindling_linux_tests tests/linux/linux_launcher_test.cpp)
+target_link_libraries(kindling_linux_tests PRIVATE GTest::gtest_main)
+add_dependencies(kindling_linux_tests probe_classes kindling_linux)
+
 # Every JDK installed under /usr/lib/jvm: Debian's 17 always, newer ones when present.
 file(GLOB KINDLING_LIBJVMS /usr/lib/jvm/*/lib/server/libjvm.so)
 set(seen_jvms "")
@@ -116,4 +126,7 @@ foreach(libjvm ${KINDLING_LIBJVMS})
     add_test(NAME jni_${jdk} COMMAND kindling_jni_tests)
     set_tests_properties(jni_${jdk} PROPERTIES
         ENVIRONMENT "KINDLING_LIBJVM=${real};KINDLING_JNI_CLASSES=${KINDLING_JNI_CLASSES}" TIMEOUT 600)
+    add_test(NAME linux_${jdk} COMMAND kindling_linux_tests)
+    set_tests_properties(linux_${jdk} PROPERTIES TIMEOUT 600 ENVIRONMENT
+        "KINDLING_TEST_JDK=/usr/lib/jvm/${jdk};KINDLING_EXE=${CMAKE_SOURCE_DIR}/dist/linux/kindling;KINDLING_PROBE_CLASSES=${KINDLING_PROBE_CLASSES}")
 endforeach()

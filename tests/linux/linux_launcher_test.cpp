@@ -1,0 +1,303 @@
+// dist/linux/kindling end to end against one real JDK (KINDLING_TEST_JDK):
+// each test lays out an application folder with a copy of the executable and
+// its INI file, starts it as its own process and reads what it left behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Environment(const char* name) {
+    const char* value = getenv(name);
+    return value ? value : "";
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out, err;
+    bool Printed(const std::string& line) const { return out.find(line + "\n") != std::string::npos; }
+};
+
+// "version:17" and the like: the value after a printed name.
+std::string PrintedValue(const Outcome& outcome, const std::string& name) {
+    size_t at = outcome.out.find(name + ":");
+    if (at == std::string::npos) return "";
+    size_t start = at + name.size() + 1;
+    return outcome.out.substr(start, outcome.out.find('\n', start) - start);
+}
+
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+class LinuxLauncherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        jdk = Environment("KINDLING_TEST_JDK");
+        ASSERT_FALSE(jdk.empty()) << "KINDLING_TEST_JDK names the JDK under test";
+        char pattern[] = "/tmp/kindling-linux-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        app = root / "app";
+        fs::create_directories(app);
+        // A copy, not a link: the executable finds its INI beside its real path.
+        fs::copy_file(Environment("KINDLING_EXE"), app / "probe");
+        fs::permissions(app / "probe", fs::perms::owner_all);
+        fs::copy(Environment("KINDLING_PROBE_CLASSES"), app / "classes", fs::copy_options::recursive);
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    // An INI whose runtime is the JDK under test unless the lines say otherwise.
+    void WriteIni(const std::string& runtimeLines, const std::string& rest = "[Class Path]\nClass Path=classes\n") {
+        WriteText(app / "probe.ini", "[Java Runtime Environment]\nMain Class=Probe\n" + runtimeLines + "\n" + rest);
+    }
+    std::string JrePathLine() const { return "JRE Path=" + jdk.string(); }
+
+    Outcome Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment = {}) {
+        pid_t child = fork();
+        if (child == 0) {
+            if (chdir(app.c_str()) != 0) _exit(120);
+            unsetenv("JAVA_HOME");
+            unsetenv("KINDLING_TRACE");
+            setenv("LC_ALL", "C.UTF-8", 1);
+            for (const auto& variable : environment) setenv(variable.first.c_str(), variable.second.c_str(), 1);
+            int out = open((root / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int err = open((root / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, 1);
+            dup2(err, 2);
+            std::vector<char*> argv;
+            std::string exe = (app / "probe").string();
+            argv.push_back(exe.data());
+            std::vector<std::string> copies = args;
+            for (std::string& arg : copies) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            execv(exe.c_str(), argv.data());
+            _exit(121);
+        }
+        Outcome outcome;
+        int status = 0;
+        waitpid(child, &status, 0);
+        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        outcome.out = ReadText(root / "stdout");
+        outcome.err = ReadText(root / "stderr");
+        return outcome;
+    }
+
+    // A java home of its own: its own release file, the JDK's libjvm.so linked in at variant.
+    fs::path FakeHome(const std::string& name, const std::string& version, const std::string& variant) {
+        fs::path home = root / name;
+        WriteText(home / "release", "IMPLEMENTOR=\"test\"\nJAVA_VERSION=\"" + version + "\"\n");
+        fs::create_directories((home / variant).parent_path());
+        fs::create_symlink(jdk / "lib/server/libjvm.so", home / variant);
+        fs::create_directories(home / "lib");
+        fs::create_symlink(jdk / "lib/libjava.so", home / "lib/libjava.so");
+        return home;
+    }
+
+    fs::path jdk, root, app;
+};
+
+TEST_F(LinuxLauncherTest, ExitCodeAndMessageOfEveryPath) {
+    struct Case {
+        const char* what;
+        const char* runtime;  // null: no INI file at all
+        const char* rest;
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;  // on the standard error
+    };
+    const std::string classPath = "[Class Path]\nClass Path=classes\n";
+    const Case cases[] = {
+        {"no INI", nullptr, "", {}, 255, "Main class was not specified in INI file.\n"},
+        {"no class path", "", "", {}, 255, "Java Class Path was not specified in INI file.\n"},
+        {"no main class", "Main Class=\n", classPath.c_str(), {}, 255, "Main class was not specified in INI file.\n"},
+        {"main class missing", "Main Class=example.Nope\n", classPath.c_str(), {}, 255,
+         "Could not find the main class example/Nope.\n"},
+        {"bad option", "Virtual Machine Parameters=-XX:+KindlingNoSuchOption\n", classPath.c_str(), {}, 255,
+         "JNI exception: failed to create the Java VM\nReason: "},
+        {"main returns", "", classPath.c_str(), {}, 0, ""},
+        {"System.exit(7)", "", classPath.c_str(), {"exit", "7"}, 7, ""},
+        {"throws", "", classPath.c_str(), {"throw"}, 0, "java.lang.IllegalStateException: probe failure"},
+        {"throws, Failure Check", "", "[Application]\nFailure Check=yes\n[Class Path]\nClass Path=classes\n",
+         {"throw"}, 0, "Java Exception\njava.lang.IllegalStateException: probe failure\n\tat Probe.main"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(app / "probe.ini");
+        if (c.runtime) {
+            std::string runtime = c.runtime;
+            // The later "Main Class=" of a case wins over the first one.
+            if (runtime.compare(0, 11, "Main Class=") == 0) {
+                WriteText(app / "probe.ini", "[Java Runtime Environment]\n" + runtime + JrePathLine() + "\n" + c.rest);
+            } else {
+                WriteIni(runtime + JrePathLine() + "\n", c.rest);
+            }
+        }
+        Outcome outcome = Run(c.args);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+    }
+}
+
+TEST_F(LinuxLauncherTest, TheVmsOwnWordsFollowTheRefusal) {
+    WriteIni("Virtual Machine Parameters=-XX:+KindlingNoSuchOption\n" + JrePathLine());
+    Outcome outcome = Run({});
+    EXPECT_EQ(outcome.exitCode, 255);
+    EXPECT_NE(outcome.err.find("Unrecognized VM option 'KindlingNoSuchOption'"), std::string::npos) << outcome.err;
+}
+
+TEST_F(LinuxLauncherTest, NoRuntimeNamesTheVersionNeededAndTheDownloadPage) {
+    struct Case {
+        const char* bounds;
+        const char* type;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Minimum Version=99\nMaximum Version=any\n", "",
+         "The Java Runtime Environment (JRE) was not found. Please  download and install a JRE (minimum version 99) "
+         "from: https://adoptium.net/\n"},
+        {"Minimum Version=1.1\nMaximum Version=1.2\n", "JVM Type=server\n",
+         "The Java Runtime Environment (JRE) was not found. Please  download and install a JRE with a server JVM "
+         "(version between 1.1 and 1.2) from: https://adoptium.net/\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bounds);
+        WriteIni(std::string(c.bounds) + c.type + "JRE Path=" + (root / "none").string() + "\n");
+        // A JAVA_HOME outside the bounds is passed over like the installed runtimes.
+        Outcome outcome = Run({}, {{"JAVA_HOME", jdk.string()}});
+        EXPECT_EQ(outcome.exitCode, 255);
+        EXPECT_EQ(outcome.err, c.message);
+        EXPECT_EQ(outcome.out, "");
+    }
+}
+
+TEST_F(LinuxLauncherTest, ArgumentsReachMainByteForByte) {
+    WriteIni(JrePathLine());
+    const std::vector<std::string> args = {"plain", "with  two spaces", "", "\xc3\xbc\xc3\xa9\xe2\x82\xac",
+                                           "\xe6\x97\xa5\xe6\x9c\xac", "\xf0\x9f\x98\x80", "\"quoted\"", "-nosplash"};
+    Outcome outcome = Run(args);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    std::string expected;
+    for (const std::string& arg : args) expected += "arg:" + Hex(arg) + "\n";
+    EXPECT_EQ(outcome.out.substr(0, expected.size()), expected);
+    EXPECT_TRUE(outcome.Printed("thread:main"));
+}
+
+TEST_F(LinuxLauncherTest, OutputAndErrorFilesTakeTheStreams) {
+    WriteIni(JrePathLine(), "[Application]\nOutput File=logs-out.txt\nError File=logs-err.txt\n"
+                            "[Class Path]\nClass Path=classes\n");
+    WriteText(app / "logs-out.txt", "from an earlier run\n");
+    Outcome outcome = Run({"streams"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(ReadText(app / "logs-out.txt"), "to out\n");
+    EXPECT_EQ(ReadText(app / "logs-err.txt"), "to err\n");
+    EXPECT_EQ(outcome.out, "");
+}
+
+TEST_F(LinuxLauncherTest, PercentHeapAndStackSizeReachTheVm) {
+    WriteIni(JrePathLine() + "\nVirtual Machine Parameters=-Xmx10p -Xms1:64:128p -Xss3m -Dkind=\"a b\"");
+    fs::path trace = root / "trace.txt";
+    Outcome outcome = Run({}, {{"KINDLING_TRACE", trace.string()}});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    unsigned long long totalKb =
+        static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES)) * static_cast<unsigned long long>(sysconf(_SC_PAGE_SIZE)) >> 10;
+    unsigned long long tenth = static_cast<unsigned long long>(static_cast<double>(totalKb) * 0.1);
+    EXPECT_TRUE(outcome.Printed("option:-Xmx" + std::to_string(tenth) + "K")) << outcome.out;
+    // 1 % of any machine this runs on is more than 64 MB and clamped to 128 MB at most.
+    unsigned long long onePercent = static_cast<unsigned long long>(static_cast<double>(totalKb) * 0.01);
+    unsigned long long clamped = onePercent < 64 * 1024 ? 64 * 1024 : onePercent > 128 * 1024 ? 128 * 1024 : onePercent;
+    EXPECT_TRUE(outcome.Printed("option:-Xms" + std::to_string(clamped) + "K")) << outcome.out;
+    EXPECT_TRUE(outcome.Printed("option:-Xss3m"));
+    EXPECT_TRUE(outcome.Printed("option:-Dkind=a b"));
+    EXPECT_NE(ReadText(trace).find("main thread stack size: 3145728\r\n"), std::string::npos) << ReadText(trace);
+}
+
+TEST_F(LinuxLauncherTest, LibraryPathListsTheFoldersWithColons) {
+    WriteIni(JrePathLine() + "\nLibrary Path=native\nSystem Path=/opt/probe/bin");
+    Outcome outcome = Run({}, {{"LD_LIBRARY_PATH", "/opt/before"}});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    std::string home = fs::canonical(jdk).string();
+    std::string expected = "native:" + app.string() + "/:.:/opt/before:" + jdk.string() + "/lib";
+    EXPECT_EQ(PrintedValue(outcome, "library.path"), expected) << home;
+}
+
+TEST_F(LinuxLauncherTest, RuntimeChoiceAmongHomes) {
+    fs::path java8 = FakeHome("jdk8", "1.8.0_402", "jre/lib/amd64/server/libjvm.so");
+    // Java 8's JDK: the home marker and version belong to its jre folder.
+    WriteText(java8 / "jre/release", "JAVA_VERSION=\"1.8.0_402\"\n");
+    fs::path modern = FakeHome("jdk21", "21.0.2", "lib/server/libjvm.so");
+    std::string feature = ReadText(jdk / "release");
+    size_t at = feature.find("JAVA_VERSION=\"");
+    ASSERT_NE(at, std::string::npos);
+    feature = feature.substr(at + 14, feature.find_first_of(".\"", at + 14) - at - 14);
+
+    struct Case {
+        const char* what;
+        std::string runtime;
+        std::map<std::string, std::string> environment;
+        std::string jvmPath, jvmHome;
+    };
+    const Case cases[] = {
+        {"JRE Path, Java 8 layout", "JRE Path=" + (java8 / "jre").string() + "\n", {},
+         (java8 / "jre/lib/amd64/server/libjvm.so").string(), (java8 / "jre").string()},
+        {"JAVA_HOME before the installed runtimes", "Minimum Version=21\nMaximum Version=21.0.2\n",
+         {{"JAVA_HOME", modern.string()}}, (modern / "lib/server/libjvm.so").string(), modern.string()},
+        {"JAVA_HOME of a Java 8 JDK stands for its jre", "Minimum Version=1.8\nMaximum Version=1.8.0_402\n",
+         {{"JAVA_HOME", java8.string()}}, (java8 / "jre/lib/amd64/server/libjvm.so").string(), (java8 / "jre").string()},
+        {"installed, the preferred version", "Minimum Version=any\nMaximum Version=any\nPreferred versions=" + feature +
+         "\n", {{"JAVA_HOME", modern.string() + "-missing"}}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteIni(c.runtime);
+        Outcome outcome = Run({}, c.environment);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        if (c.jvmPath.empty()) {
+            // The installed home of the JDK under test, under any of its names.
+            EXPECT_EQ(PrintedValue(outcome, "version"), feature);
+            EXPECT_EQ(fs::canonical(PrintedValue(outcome, "KP_JVM_HOME")), fs::canonical(jdk));
+        } else {
+            EXPECT_EQ(PrintedValue(outcome, "KP_JVM_PATH"), c.jvmPath);
+            EXPECT_EQ(PrintedValue(outcome, "KP_JVM_HOME"), c.jvmHome);
+        }
+    }
+}
+
+TEST_F(LinuxLauncherTest, RuntimeBesideTheExecutableComesFirst) {
+    fs::path beside = FakeHome("app/jre", "11.0.1", "lib/server/libjvm.so");
+    WriteIni("Minimum Version=any\nMaximum Version=any\n");
+    Outcome outcome = Run({}, {{"JAVA_HOME", jdk.string()}});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(PrintedValue(outcome, "KP_JVM_PATH"), (beside / "lib/server/libjvm.so").string());
+}
+
+}  // namespace
