@@ -29,12 +29,6 @@ String NextLine(const String& text, int& start) {
 
 String LastComponent(const String& path) { return path.Mid(path.ReverseFind(os::Rules().pathSeparator) + 1); }
 
-// Whether name is the folder the VMs lie in ("bin" on Windows).
-bool IsVmFolderName(String name) {
-    name += os::Rules().pathSeparator;
-    return name == os::Rules().vmFolderPrefix;
-}
-
 }  // namespace
 
 char PathSeparator() { return os::Rules().pathSeparator; }
@@ -59,8 +53,8 @@ String RuntimeFolderName() {
 String FolderOfVms(const String& libraryPath) {
     String vms = StripPathComponents(libraryPath, 2);
     // Java 8 on Linux has one more folder, named after the architecture, below lib/.
-    String above = StripPathComponents(vms, 1);
-    if (!IsVmFolderName(LastComponent(vms)) && IsVmFolderName(LastComponent(above))) return above;
+    const char* architecture = os::Rules().architectureFolder;
+    if (architecture && LastComponent(vms) == architecture) return StripPathComponents(vms, 1);
     return vms;
 }
 

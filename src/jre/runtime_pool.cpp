@@ -171,6 +171,12 @@ void CollectInstalledCandidates(const Launcher& launcher, Array<RuntimeCandidate
             Trace("  passed over: JVM Source");
             continue;
         }
+        // Without a version the home would rank by none of the settings: a folder, not a runtime.
+        JavaVersion version;
+        if (!ReadReleaseVersion(home, version)) {
+            Trace("  passed over: no version in %s%s", home.c_str(), kReleaseFile);
+            continue;
+        }
         AddInstallation(launcher, String(), home, kind, candidates);
     }
 }

@@ -18,7 +18,8 @@ bool IsVersionName(const String& name);
 // Under keys that do not tell the kind: a name with "jre" in it is a JRE.
 RuntimeKind KindFromName(const String& name);
 // Where the platform has no registry: the homes in its folder of runtimes,
-// each home once, its version from its release file, a JDK when it holds the compiler.
+// each home once, its version from its release file (none: passed over), a JDK
+// when it holds the compiler.
 void CollectInstalledCandidates(const Launcher& launcher, Array<RuntimeCandidate>& candidates);
 // Whether JVM Source lets runtimes of that kind be searched.
 bool KindAllowed(const Launcher& launcher, RuntimeKind kind);

@@ -118,6 +118,7 @@ struct PlatformRules {
     const char* otherVms[4];         // the other VMs' libraries, in the order tried
     const char* vmFolderPrefix;      // a VM jvm.cfg names lies at prefix + name + suffix
     const char* vmFolderSuffix;
+    const char* architectureFolder;  // between lib and the VM folders of Java 8, or null
     const char* jvmConfigFile;
     const char* installedRuntimes;   // the folder of one home per runtime; null: the registry
     const char* compilerMarker;      // a file only a JDK holds, below the home

@@ -127,16 +127,17 @@ bool ReadFileStart(const char* path, unsigned long size, String& content) {
 // Entries of `files` directly in the pattern's folder that are no folder themselves.
 void ListFiles(const char* pattern, StringList& names) {
     std::string folder = pattern;
+    char separator = Rules().pathSeparator;
     for (char& c : folder) {
-        if (c == '/') c = '\\';  // the system takes either
+        if (c == '/') c = separator;  // Windows takes either
     }
-    folder = folder.substr(0, folder.rfind('\\') + 1);
+    folder = folder.substr(0, folder.rfind(separator) + 1);
     const auto& files = Fake().files;
     for (const std::string& path : files) {
         if (path.compare(0, folder.size(), folder) != 0 || path.size() == folder.size()) continue;
-        if (path.find('\\', folder.size()) != std::string::npos) continue;
-        auto next = files.upper_bound(path + "\\");
-        bool isFolder = next != files.end() && next->compare(0, path.size() + 1, path + "\\") == 0;
+        if (path.find(separator, folder.size()) != std::string::npos) continue;
+        auto next = files.upper_bound(path + separator);
+        bool isFolder = next != files.end() && next->compare(0, path.size() + 1, path + separator) == 0;
         if (!isFolder) names.Append(path.substr(folder.size()).c_str());
     }
 }
@@ -363,7 +364,10 @@ void ListFolders(const char* folder, StringList& names) {
 bool ResolvedPath(const char* path, String& resolved) {
     auto link = Fake().links.find(path);
     std::string target = link == Fake().links.end() ? path : link->second;
-    if (!Fake().files.count(target)) return false;
+    // A folder exists when a path below it does.
+    auto below = Fake().files.lower_bound(target + Rules().pathSeparator);
+    bool folder = below != Fake().files.end() && below->compare(0, target.size() + 1, target + Rules().pathSeparator) == 0;
+    if (!Fake().files.count(target) && !folder) return false;
     resolved = target.c_str();
     return true;
 }

@@ -11,6 +11,7 @@ const os::PlatformRules kPosixRules = {
     {"lib/client/libjvm.so", nullptr},
     "lib/",
     "/libjvm.so",
+    "amd64",
     "lib/jvm.cfg",
     "/usr/lib/jvm/",
     "bin/javac",

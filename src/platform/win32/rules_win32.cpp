@@ -10,6 +10,7 @@ const os::PlatformRules kWin32Rules = {
     {"bin\\client\\jvm.dll", "bin\\classic\\jvm.dll", "bin\\hotspot\\jvm.dll", nullptr},
     "bin\\",
     "\\jvm.dll",
+    nullptr,
     "lib\\jvm.cfg",
     nullptr,
     "bin\\javac.exe",
