@@ -37,6 +37,12 @@ target_link_libraries(kindling_linux PRIVATE ${CMAKE_DL_LIBS} pthread)
 set_target_properties(kindling_linux PROPERTIES OUTPUT_NAME kindling
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_SOURCE_DIR}/dist/linux")
 
+# The POSIX seam itself, on real files and threads.
+add_executable(kindling_posix_tests tests/platform/posix_platform_test.cpp src/platform/posix/platform_posix.cpp
+    src/platform/posix/rules_posix.cpp "${KINDLING_STRING_TABLE}")
+target_link_libraries(kindling_posix_tests PRIVATE kindling_portable GTest::gtest_main pthread)
+add_test(NAME posix_platform COMMAND kindling_posix_tests)
+
 # Cross builds, each its own CMake tree with the MinGW toolchain.
 include(ExternalProject)
 function(kindling_cross name arch variant part dist)

@@ -51,6 +51,8 @@ struct IniLine {
 };
 
 bool NextIniLine(const String& text, int& start, IniLine& line) {
+    // A byte order mark is no part of the first line.
+    if (start == 0 && text.Left(3) == "\xEF\xBB\xBF") start = 3;
     if (start >= text.Length()) return false;
     const char* base = text.c_str();
     int end = text.Find('\n', start);

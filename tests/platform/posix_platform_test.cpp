@@ -1,0 +1,206 @@
+// The POSIX seam itself, on real files and threads: what the Linux product
+// relies on where the Windows build has the system's own rules.
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "framework/kstring.h"
+#include "framework/string_list.h"
+#include "platform/platform.h"
+#include "resource.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PosixPlatformTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kindling-posix-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+    }
+    void TearDown() override { fs::remove_all(root); }
+    std::string Write(const std::string& name, const std::string& text) {
+        std::ofstream((root / name).string(), std::ios::binary) << text;
+        return (root / name).string();
+    }
+    std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static std::string Value(const char* section, const char* key, const std::string& file, unsigned long size = 256,
+                             unsigned long* count = nullptr) {
+        char buffer[256];
+        unsigned long copied = os::ReadProfileValue(section, key, buffer, size, file.c_str());
+        if (count) *count = copied;
+        return buffer;
+    }
+    fs::path root;
+};
+
+TEST_F(PosixPlatformTest, ProfileValuesAsTheWindowsReaderHasThem) {
+    std::string ini = Write("run.ini",
+                            "\xEF\xBB\xBF[Other]\r\nMain Class=wrong\r\n"
+                            "; a comment\r\n"
+                            "[ Java Runtime Environment ]\r\n"
+                            "  main class  =  com.example.App  \r\n"
+                            "Quoted=\"a b\"\r\n"
+                            "Half=\"a b\r\n"
+                            ";Commented=x\r\n"
+                            "Empty=\r\n"
+                            "Equals=a=b\r\n"
+                            "Main Class=second\r\n"
+                            "[Class Path]\n"
+                            "Class Path=lib/a.jar:lib/b.jar");
+    struct Case { const char* section; const char* key; const char* value; };
+    const Case cases[] = {
+        {"Java Runtime Environment", "Main Class", "com.example.App"},  // names ignore case and blanks
+        {"Java Runtime Environment", "Quoted", "a b"},
+        {"Java Runtime Environment", "Half", "\"a b"},
+        {"Java Runtime Environment", "Commented", ""},
+        {"Java Runtime Environment", "Empty", ""},
+        {"Java Runtime Environment", "Equals", "a=b"},
+        {"Class Path", "Class Path", "lib/a.jar:lib/b.jar"},  // the last line without its line end
+        {"Missing", "Main Class", ""},
+        {"other", "MAIN CLASS", "wrong"},  // the section after the byte order mark
+    };
+    for (const Case& c : cases) EXPECT_EQ(Value(c.section, c.key, ini), c.value) << c.key;
+    unsigned long count = 0;
+    EXPECT_EQ(Value("Java Runtime Environment", "Main Class", ini, 6, &count), "com.e");
+    EXPECT_EQ(count, 5u);  // size - 1: the caller reads again with more room
+    EXPECT_EQ(Value("Java Runtime Environment", "Main Class", (root / "none.ini").string()), "");
+}
+
+TEST_F(PosixPlatformTest, WrittenValuesReplaceOrJoinTheirSection) {
+    std::string ini = Write("run.ini", "[Java Runtime Environment]\nMain Class=A\nJRE Path=/old\n\n[Class Path]\nClass Path=x\n");
+    ASSERT_TRUE(os::WriteProfileValue("Java Runtime Environment", "JRE Path", "/opt/jre", ini.c_str()));
+    EXPECT_EQ(Read(ini), "[Java Runtime Environment]\nMain Class=A\nJRE Path=/opt/jre\n\n[Class Path]\nClass Path=x\n");
+    ASSERT_TRUE(os::WriteProfileValue("Class Path", "Other", "1", ini.c_str()));
+    EXPECT_EQ(Read(ini),
+              "[Java Runtime Environment]\nMain Class=A\nJRE Path=/opt/jre\n\n[Class Path]\nClass Path=x\nOther=1\n");
+    std::string fresh = (root / "fresh.ini").string();
+    ASSERT_TRUE(os::WriteProfileValue("Java Runtime Environment", "JRE Path", "/j", fresh.c_str()));
+    EXPECT_EQ(Read(fresh), "[Java Runtime Environment]\nJRE Path=/j\n");
+    EXPECT_EQ(Value("Java Runtime Environment", "JRE Path", fresh), "/j");
+}
+
+TEST_F(PosixPlatformTest, TheStringTableIsTheResourceScripts) {
+    char buffer[256];
+    ASSERT_GT(os::LoadResourceText(IDS_NO_MAIN_CLASS, buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "Main class was not specified in INI file.");
+    os::LoadResourceText(IDS_WINDOWS_EXCEPTION, buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "Windows exception: %s (errno = %d).\n");
+    EXPECT_EQ(os::LoadResourceText(9999, buffer, sizeof buffer), 0);
+    EXPECT_EQ(os::LoadResourceText(IDS_NO_MAIN_CLASS, buffer, 5), 4);
+    EXPECT_STREQ(buffer, "Main");
+}
+
+TEST_F(PosixPlatformTest, TextIsUtf8) {
+    struct Case { const char* text; std::u16string decoded; std::vector<int> sizes; };
+    const Case cases[] = {
+        {"a\xc3\xbc", u"a\u00fc", {1, 2}},
+        {"\xe2\x82\xac!", u"\u20ac!", {3, 1}},
+        {"\xf0\x9f\x98\x80", u"\U0001F600", {4}},
+        // A cut sequence and a stray byte stand for themselves, one byte each.
+        {"\xe2\x82x", u"\ufffd\ufffdx", {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        int length = static_cast<int>(strlen(c.text));
+        unsigned short out[16];
+        int count = os::DecodeAnsi(c.text, length, out, length);
+        EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(out), static_cast<size_t>(count)), c.decoded) << c.text;
+        std::vector<int> sizes;
+        for (const char* p = c.text; *p; p += os::CharSize(p)) sizes.push_back(os::CharSize(p));
+        EXPECT_EQ(sizes, c.sizes) << c.text;
+    }
+}
+
+TEST_F(PosixPlatformTest, EnvironmentReferencesExpandLikeWindows) {
+    setenv("KINDLING_A", "/opt/a", 1);
+    unsetenv("KINDLING_UNSET");
+    struct Case { const char* text; const char* expanded; };
+    const Case cases[] = {
+        {"%KINDLING_A%/lib", "/opt/a/lib"},
+        {"%KINDLING_UNSET%:%KINDLING_A%", "%KINDLING_UNSET%:/opt/a"},
+        {"50%", "50%"},
+        {"%%", "%%"},
+    };
+    for (const Case& c : cases) {
+        String expanded;
+        ASSERT_TRUE(os::ExpandEnvironmentText(c.text, expanded));
+        EXPECT_STREQ(expanded.c_str(), c.expanded) << c.text;
+    }
+}
+
+TEST_F(PosixPlatformTest, PathsFoldersAndLinks) {
+    fs::create_directories(root / "jvm/b-jdk/lib");
+    fs::create_directories(root / "jvm/a-jre");
+    fs::create_directory_symlink(root / "jvm/b-jdk", root / "jvm/c-link");
+    Write("jvm/file", "");
+    Write("jvm/b-jdk/lib/x.jar", "");
+    StringList folders;
+    os::ListFolders((root / "jvm").c_str(), folders);
+    ASSERT_EQ(folders.Count(), 3);
+    EXPECT_STREQ(folders[0].c_str(), "a-jre");
+    EXPECT_STREQ(folders[1].c_str(), "b-jdk");
+    EXPECT_STREQ(folders[2].c_str(), "c-link");
+    String resolved;
+    ASSERT_TRUE(os::ResolvedPath((root / "jvm/c-link").c_str(), resolved));
+    EXPECT_EQ(resolved.c_str(), fs::canonical(root / "jvm/b-jdk").string());
+    EXPECT_FALSE(os::ResolvedPath((root / "jvm/none").c_str(), resolved));
+    StringList files;
+    os::ListFiles((root / "jvm/b-jdk/lib/*").c_str(), files);
+    ASSERT_EQ(files.Count(), 1);
+    EXPECT_STREQ(files[0].c_str(), "x.jar");
+
+    ASSERT_TRUE(os::SetCurrentDir(root.c_str()));
+    String absolute;
+    ASSERT_TRUE(os::AbsolutePath("./jvm//a-jre/../b-jdk/", absolute));
+    EXPECT_EQ(absolute.c_str(), fs::current_path().string() + "/jvm/b-jdk");
+    ASSERT_TRUE(os::AbsolutePath("/opt/../usr/./lib", absolute));
+    EXPECT_STREQ(absolute.c_str(), "/usr/lib");
+}
+
+unsigned long ReportStackSize(void* size) {
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 1;
+    pthread_attr_getstacksize(&attributes, static_cast<size_t*>(size));
+    pthread_attr_destroy(&attributes);
+    return 42;
+}
+
+TEST_F(PosixPlatformTest, ThreadsRunOnTheStackAskedFor) {
+    struct Case { unsigned asked; size_t least; };
+    const Case cases[] = {
+        {3u << 20, 3u << 20},
+        {100000, 100000},  // rounded up to whole pages
+        {1, static_cast<size_t>(PTHREAD_STACK_MIN)},
+    };
+    for (const Case& c : cases) {
+        size_t size = 0;
+        os::Handle thread = os::StartThread(c.asked, ReportStackSize, &size);
+        ASSERT_NE(thread, nullptr);
+        EXPECT_EQ(os::JoinThread(thread), 42u);
+        EXPECT_GE(size, c.least) << c.asked;
+        EXPECT_LT(size, c.least + (1u << 20)) << c.asked;
+    }
+}
+
+TEST_F(PosixPlatformTest, ModuleAndMemoryComeFromTheSystem) {
+    String path;
+    unsigned long error = 0;
+    ASSERT_TRUE(os::ModuleFileName(path, error));
+    EXPECT_EQ(path.c_str(), fs::canonical("/proc/self/exe").string());
+    EXPECT_EQ(os::TotalPhysicalMemory(), static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGE_SIZE));
+}
+
+}  // namespace
