@@ -45,4 +45,16 @@ report() {
 
 report win32 "$dist/win32/kindling.exe" "$objdump32" "$target32_kib"
 report win64 "$dist/win64/kindling.exe" "$objdump64" ""
+
+# The Linux build: its size and the shared libraries it needs.
+exe="$dist/linux/kindling"
+echo "== linux: $exe"
+if [ -f "$exe" ]; then
+    bytes=$(wc -c < "$exe" | tr -d ' ')
+    echo "   size:   $bytes bytes ($(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1024 }') KiB)"
+    echo "   needs:"
+    readelf -d "$exe" 2>/dev/null | sed -n 's/.*(NEEDED).*\[\(.*\)\]/     \1/p'
+else
+    echo "   missing"
+fi
 exit 0

@@ -37,6 +37,9 @@ target_link_libraries(kindling_linux PRIVATE ${CMAKE_DL_LIBS} pthread)
 set_target_properties(kindling_linux PROPERTIES OUTPUT_NAME kindling
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_SOURCE_DIR}/dist/linux")
 
+# Not a test: bench/startup.sh runs it and prints the figures.
+add_executable(startup_linux bench/startup_linux.cpp)
+
 # The POSIX seam itself, on real files and threads.
 add_executable(kindling_posix_tests tests/platform/posix_platform_test.cpp src/platform/posix/platform_posix.cpp
     src/platform/posix/rules_posix.cpp "${KINDLING_STRING_TABLE}")
