@@ -26,7 +26,7 @@ add_custom_command(OUTPUT "${KINDLING_STRING_TABLE}"
         -P "${CMAKE_SOURCE_DIR}/cmake/string_table.cmake"
     DEPENDS res/kindling.rc cmake/string_table.cmake)
 add_executable(kindling_linux
-    ${KINDLING_PORTABLE_SOURCES} ${KINDLING_POSIX_SOURCES} "${KINDLING_STRING_TABLE}" src/launcher/posix_main.cpp
+    ${KINDLING_LINUX_PORTABLE_SOURCES} ${KINDLING_POSIX_SOURCES} "${KINDLING_STRING_TABLE}" src/launcher/posix_main.cpp
     src/framework/win32/runtime.cpp)
 target_include_directories(kindling_linux PRIVATE src res "${KINDLING_JNI_INCLUDE}" "${KINDLING_JNI_INCLUDE}/linux")
 target_compile_options(kindling_linux PRIVATE

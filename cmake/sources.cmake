@@ -47,6 +47,10 @@ if(NOT KINDLING_JNI_INCLUDE)
 endif()
 set(KINDLING_POSIX_SOURCES
     src/platform/posix/platform_posix.cpp
+    src/instance/posix/single_instance_posix.cpp
     src/jre/posix/missing_jre_posix.cpp
     src/jvm/posix/java_exception_report_posix.cpp
 )
+# The Linux build hands over through its own socket instead of the shared block.
+set(KINDLING_LINUX_PORTABLE_SOURCES ${KINDLING_PORTABLE_SOURCES})
+list(REMOVE_ITEM KINDLING_LINUX_PORTABLE_SOURCES src/instance/single_instance.cpp)

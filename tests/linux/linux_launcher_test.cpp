@@ -2,6 +2,7 @@
 // each test lays out an application folder with a copy of the executable and
 // its INI file, starts it as its own process and reads what it left behind.
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -110,6 +111,41 @@ protected:
         outcome.out = ReadText(root / "stdout");
         outcome.err = ReadText(root / "stderr");
         return outcome;
+    }
+
+    // A first instance whose stdout the test reads; returns once main has printed "ready".
+    pid_t StartServing(FILE*& out) {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) return -1;
+        pid_t child = fork();
+        if (child == 0) {
+            if (chdir(app.c_str()) != 0) _exit(120);
+            unsetenv("JAVA_HOME");
+            dup2(pipeEnds[1], 1);
+            close(pipeEnds[0]);
+            std::string exe = (app / "probe").string();
+            char serve[] = "serve";
+            char* argv[] = {exe.data(), serve, nullptr};
+            execv(exe.c_str(), argv);
+            _exit(121);
+        }
+        close(pipeEnds[1]);
+        out = fdopen(pipeEnds[0], "r");
+        char line[64] = "";
+        if (!fgets(line, sizeof line, out) || std::string(line) != "ready\n") return -1;
+        return child;
+    }
+    static std::string Rest(FILE* out) {
+        std::string text;
+        char buffer[4096];
+        for (size_t count; (count = fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, count);
+        fclose(out);
+        return text;
+    }
+    static int Wait(pid_t child) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
     // A java home of its own: its own release file, the JDK's libjvm.so linked in at variant.
@@ -298,6 +334,71 @@ TEST_F(LinuxLauncherTest, RuntimeBesideTheExecutableComesFirst) {
     Outcome outcome = Run({}, {{"JAVA_HOME", jdk.string()}});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(PrintedValue(outcome, "KP_JVM_PATH"), (beside / "lib/server/libjvm.so").string());
+}
+
+TEST_F(LinuxLauncherTest, LaterStartsHandTheirArgumentsToTheFirstInstance) {
+    WriteIni(JrePathLine(), "[Application]\nSingle Instance=yes\n[Class Path]\nClass Path=classes\n");
+    FILE* out = nullptr;
+    pid_t first = StartServing(out);
+    ASSERT_GT(first, 0);
+    std::string fits(1038, 'x');  // with its NUL and the closing NUL: the whole area
+    struct Case { std::vector<std::string> args; int exitCode; const char* printed; };
+    const Case cases[] = {
+        {{"a", "b c", "\xc3\xbc"}, 3, "secondary:61,622063,c3bc\n"},
+        {{"code", "7"}, 7, "secondary:636f6465,37\n"},
+        {{"code", "-1"}, 255, "secondary:636f6465,2d31\n"},
+        {{}, 1, "secondary:\n"},                      // one empty argument
+        {{"a", "", "b"}, 1, "secondary:61\n"},        // an empty argument ends the list
+        {{fits}, 1, nullptr},
+        {{fits + "x"}, 255, ""},                      // too long: the first instance never hears of it
+        {{"stop"}, 1, "secondary:73746f70\n"},
+    };
+    std::string expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0].substr(0, 8));
+        Outcome outcome = Run(c.args);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+        EXPECT_EQ(outcome.out, "");  // nothing of the application runs in a later start
+        expected += c.printed ? c.printed : "secondary:" + Hex(fits) + "\n";
+    }
+    EXPECT_EQ(Rest(out), expected + "main ends\n");
+    EXPECT_EQ(Wait(first), 0);
+}
+
+TEST_F(LinuxLauncherTest, SingleInstanceIsOnlyForYesInSmallLetters) {
+    const char* settings[] = {"Single Instance=Yes\n", "Application Type=service\nSingle Instance=yes\n"};
+    for (const char* setting : settings) {
+        SCOPED_TRACE(setting);
+        WriteIni(JrePathLine(), std::string("[Application]\n") + setting + "[Class Path]\nClass Path=classes\n");
+        FILE* out = nullptr;
+        pid_t first = StartServing(out);
+        ASSERT_GT(first, 0);
+        // A second start runs main itself.
+        Outcome outcome = Run({"second"});
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_TRUE(outcome.Printed("thread:main"));
+        kill(first, SIGTERM);
+        Wait(first);
+        Rest(out);
+    }
+}
+
+TEST_F(LinuxLauncherTest, CopiesInTwoFoldersAreTwoFirstInstances) {
+    WriteIni(JrePathLine(), "[Application]\nSingle Instance=yes\n[Class Path]\nClass Path=classes\n");
+    FILE* out = nullptr;
+    pid_t first = StartServing(out);
+    ASSERT_GT(first, 0);
+    fs::path other = root / "other";
+    fs::copy(app, other, fs::copy_options::recursive);
+    fs::path kept = app;
+    app = other;
+    Outcome outcome = Run({"own"});
+    app = kept;
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(outcome.Printed("thread:main"));
+    EXPECT_EQ(Run({"stop"}).exitCode, 1);
+    EXPECT_EQ(Rest(out), "secondary:73746f70\nmain ends\n");
+    EXPECT_EQ(Wait(first), 0);
 }
 
 }  // namespace
