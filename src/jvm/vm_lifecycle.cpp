@@ -1,5 +1,6 @@
 #include <stdlib.h>
 
+#include "instance/instance_sync.h"
 #include "jvm/jni_api.h"
 #include "jvm/jvm.h"
 #include "jvm/streams.h"
@@ -37,15 +38,21 @@ bool CreateVm(Launcher& launcher) {
     if (result != JNI_OK) {
         String what = LoadTextResource(IDS_CREATE_VM_FAILED);
         String reason = CreationFailureReason(result);
+        // Requests waiting for this VM will not be served.
+        AnnounceVmGone(launcher);
         ShowErrorFormat2(launcher.ownerWindow, LoadTextResource(IDS_JNI_EXCEPTION_REASON), what, reason);
         return false;
     }
     launcher.javaVm = vm;
     launcher.jniEnv = env;
     RedirectStandardStreams(launcher);
+    // Workers describe their exceptions on the redirected stream too.
+    AnnounceVmReady(launcher);
     return true;
 }
 
 void DestroyVm(Launcher& launcher) {
     if (launcher.javaVm) launcher.javaVm->DestroyJavaVM();
+    // Only now: the application may serve later starts until its last thread ends.
+    AnnounceVmGone(launcher);
 }
