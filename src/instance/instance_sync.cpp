@@ -22,6 +22,15 @@ void Decide(Launcher& launcher, VmState state) {
 
 }  // namespace
 
+bool OpenVmGate(InstanceSync& sync) {
+    sync.lock = os::CreateMutexObject(nullptr);
+    sync.decided = os::CreateEventObject(nullptr, true);
+    sync.idle = os::CreateEventObject(nullptr, true);
+    if (!sync.lock || !sync.decided || !sync.idle) return false;
+    os::SignalEvent(sync.idle);
+    return true;
+}
+
 void AnnounceVmReady(Launcher& launcher) { Decide(launcher, VmState::Ready); }
 
 void AnnounceVmGone(Launcher& launcher) { Decide(launcher, VmState::Gone); }

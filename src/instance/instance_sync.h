@@ -26,6 +26,9 @@ struct InstanceSync {
 void AnnounceVmReady(Launcher& launcher);
 void AnnounceVmGone(Launcher& launcher);
 
+// The first instance's own lock and events; false when one cannot be made.
+bool OpenVmGate(InstanceSync& sync);
+
 // Workers, counted from the listener's start of one to its end.
 void WorkerStarting(Launcher& launcher);
 void WorkerEnded(Launcher& launcher);

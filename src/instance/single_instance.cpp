@@ -59,11 +59,7 @@ bool StartListening(Launcher& launcher, const String& name) {
     if (message == 0) return TurnCoordinationOff(launcher);
     launcher.instanceBlock->messageId = message;
     sync.taken = os::CreateEventObject(SyncObjectName(name, "taken").c_str(), false);
-    sync.lock = os::CreateMutexObject(nullptr);
-    sync.decided = os::CreateEventObject(nullptr, true);
-    sync.idle = os::CreateEventObject(nullptr, true);
-    if (!sync.taken || !sync.lock || !sync.decided || !sync.idle) return TurnCoordinationOff(launcher);
-    os::SignalEvent(sync.idle);
+    if (!sync.taken || !OpenVmGate(sync)) return TurnCoordinationOff(launcher);
     launcher.instanceListener =
         os::StartThreadWithId(InstanceListener, &launcher, &launcher.instanceBlock->listenerThreadId);
     if (!launcher.instanceListener) return TurnCoordinationOff(launcher);

@@ -202,6 +202,7 @@ bool PostToThread(unsigned threadId, unsigned message, long long wParam) {
         return false;
     }
     Fake().posts.push_back({threadId, message, wParam});
+    if (Fake().onPost) Fake().onPost(Fake().posts.back());
     queue->second.push_back({message, wParam});
     return true;
 }

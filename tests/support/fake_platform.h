@@ -115,6 +115,7 @@ struct FakeSystem {
     std::map<unsigned, std::deque<os::ThreadMessage>> queues;  // threads with a message queue
     int postFailures = 0;  // posts refused before they go through
     std::vector<PostedMessage> posts;
+    std::function<void(const PostedMessage&)> onPost;
     std::vector<std::string> unmapped;
     unsigned long now = 0;
     std::vector<unsigned> pauses;
