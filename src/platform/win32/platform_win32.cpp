@@ -250,7 +250,7 @@ bool ReadThreadExitCode(Handle thread, unsigned long& code) {
 }
 
 WaitResult WaitForMessageOrObjects(const Handle* objects, int count, unsigned timeoutMs, int& signalled) {
-    HANDLE handles[2];
+    HANDLE handles[2] = {nullptr, nullptr};
     DWORD n = count < 0 ? 0 : count > 2 ? 2 : static_cast<DWORD>(count);
     for (DWORD i = 0; i < n; ++i) handles[i] = objects[i];
     // MWMO_INPUTAVAILABLE: a message already queued wakes the wait too.

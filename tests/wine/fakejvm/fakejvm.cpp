@@ -8,6 +8,7 @@
 //   create=<n>     JNI_CreateJavaVM's result once the options pass (default 0)
 //   stack=<bytes>  javaStackSize JNI_GetDefaultJavaVMInitArgs writes (1048576)
 //   record=<path>  the record file (default: the script's path + ".record")
+//   notify=<key> <event>  sets that named event after each record of that key
 // then classes, each followed by its static methods:
 //   class com/example/App                 (dots are taken as slashes)
 //   main=<steps>            main([Ljava/lang/String;)V, or ...)I when a step is returnint
@@ -19,6 +20,8 @@
 //   throw <class> [message]   leaves the exception pending and returns
 //   exit <n>                  System.exit(n): the exit hook, then ExitProcess
 //   return / returnint <n>    returns (an int method returns 0 by default)
+//   returnarg <i>             returns the number written in the String[] parameter's element i
+//   await <event> / signal <event>  waits for / sets a named manual-reset event
 // A class named in a throw step exists from then on (a subclass of
 // RuntimeException, or of Error when its name ends in "Error").
 //

@@ -43,7 +43,7 @@ struct Value {
 };
 
 struct Step {
-    enum class Op { Out, Err, Thread, Daemon, Sleep, Return, ReturnInt, Throw, Exit };
+    enum class Op { Out, Err, Thread, Daemon, Sleep, Return, ReturnInt, Throw, Exit, Await, Signal, ReturnArg };
     Op op = Op::Return;
     std::string text;  // Out/Err: the line; Throw: the class
     std::string message;
@@ -117,6 +117,7 @@ struct World {
     bool scriptRead = false;
     std::string scriptPath;
     std::string recordPath;
+    std::map<std::string, std::string> notify;  // record key -> event set at each such record
     long createResult = 0;
     long stackSize = 1024 * 1024;
     std::map<std::string, ClassInfo*> classes;
