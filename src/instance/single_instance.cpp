@@ -104,7 +104,10 @@ bool SetUpSingleInstance(Launcher& launcher) {
     String modulePath;
     unsigned long error = 0;
     if (!os::ModuleFileName(modulePath, error)) return TurnCoordinationOff(launcher);
-    String name = InstanceObjectName(modulePath);
+    return JoinInstance(launcher, InstanceObjectName(modulePath));
+}
+
+bool JoinInstance(Launcher& launcher, const String& name) {
     bool existed = false;
     launcher.instanceMapping = os::CreateSharedMemory(name.c_str(), sizeof(InstanceBlock), existed);
     if (!launcher.instanceMapping) return TurnCoordinationOff(launcher);

@@ -36,6 +36,9 @@ struct LaterStartRequest {
 // False only when the configuration path cannot be formed or a later start's
 // hand-over fails; any other failure turns coordination off.
 bool SetUpSingleInstance(Launcher& launcher);
+// The rest of the set-up once coordination is wanted: the block of that name
+// makes this process the first instance or a later start.
+bool JoinInstance(Launcher& launcher, const String& name);
 // The executable's path with every backslash replaced by an underscore.
 String InstanceObjectName(const String& modulePath);
 // True when the arguments, each with its NUL, and the closing NUL fit the area.

@@ -291,19 +291,81 @@ TEST_F(SingleInstance, TwentySimultaneousLaterStartsEachGetTheAnswerToTheirOwnAr
     EXPECT_EQ(std::set<std::vector<std::string>>(calls.begin(), calls.end()), sent) << app.Record();
 }
 
-TEST_F(SingleInstance, LaterStartRacingTheFirstInstancesStartUpIsServed) {
+// Three files opened at once from the shell: whichever process wins the race
+// to the shared block serves the other two, however early they post.
+TEST_F(SingleInstance, StartsRacingTheFirstInstancesStartUpAreServed) {
     app.World("secondaryMain=returnint 3");
-    first = app.StartFirst();
-    // No wait for the first instance's main; the same world for both, as
-    // either may win the race to the shared block.
-    auto later = std::make_unique<uidriver::Background>(app.Options(" early", true));
-    const uidriver::RunResult& early = later->Result();
+    std::vector<std::unique_ptr<uidriver::Background>> starts;
+    for (const char* file : {" one", " two", " three"}) {
+        starts.push_back(std::make_unique<uidriver::Background>(app.Options(file, true)));
+    }
     ASSERT_TRUE(app.started.Wait());
-    Finish();
-    // Whichever process won the race to the shared block, one served the other.
-    std::set<unsigned long> codes = {early.exitCode, first->Result().exitCode};
-    EXPECT_EQ(codes, (std::set<unsigned long>{0, 3})) << uidriver::Describe(early);
-    EXPECT_EQ(SecondaryCalls(app.Record()), (std::vector<std::vector<std::string>>{{"early"}})) << app.Record();
+    // The two later starts end on their own; then main may return.
+    std::multiset<unsigned long> codes;
+    std::vector<uidriver::Background*> running;
+    for (auto& start : starts) running.push_back(start.get());
+    while (codes.size() < 2) {
+        std::vector<HANDLE> handles;
+        for (auto* start : running) handles.push_back(start->Waitable());
+        DWORD woke = WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, 30000);
+        ASSERT_LT(woke, WAIT_OBJECT_0 + handles.size()) << "a later start was not answered";
+        codes.insert(running[woke - WAIT_OBJECT_0]->Result().exitCode);
+        running.erase(running.begin() + (woke - WAIT_OBJECT_0));
+    }
+    app.release.Set();
+    codes.insert(running[0]->Result().exitCode);
+    EXPECT_EQ(codes, (std::multiset<unsigned long>{0, 3, 3}));
+    EXPECT_EQ(SecondaryCalls(app.Record()).size(), 2u) << app.Record();
+}
+
+// This test plays the first instance itself: a later start killed while it
+// holds its turn must not keep the next one from handing over.
+TEST_F(SingleInstance, AKilledLaterStartDoesNotBlockTheNext) {
+    std::string exe = app.Options("", false).program;
+    std::string name = exe;
+    std::replace(name.begin(), name.end(), '\\', '_');
+    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 1048, name.c_str());
+    ASSERT_NE(mapping, nullptr);
+    auto* block = static_cast<unsigned*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
+    ASSERT_NE(block, nullptr);
+    MSG message;
+    PeekMessageA(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+    const unsigned messageId = RegisterWindowMessageA(name.c_str());
+    block[1] = messageId;
+    block[0] = GetCurrentThreadId();
+    // The next request: the posting thread of a later start.
+    auto nextRequest = [&]() -> DWORD {
+        for (;;) {
+            if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (message.message == messageId) return static_cast<DWORD>(message.wParam);
+                continue;
+            }
+            if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 30000, QS_POSTMESSAGE) == WAIT_TIMEOUT) return 0;
+        }
+    };
+    auto killed = app.StartLater(" killed");
+    DWORD killedThread = nextRequest();
+    ASSERT_NE(killedThread, 0u);
+    // Never told its arguments were taken, it still holds its turn: end it
+    // there. The turn is kept open here, so it outlives its holder, abandoned.
+    HANDLE turn = CreateMutexA(nullptr, FALSE, (name + "|lock").c_str());
+    ASSERT_NE(turn, nullptr);
+    EXPECT_EQ(WaitForSingleObject(turn, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the killed start holds its turn";
+    HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, killedThread);
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, GetProcessIdOfThread(thread));
+    ASSERT_TRUE(TerminateProcess(process, 99));
+    CloseHandle(process);
+    CloseHandle(thread);
+    EXPECT_EQ(killed->Result().exitCode, 99u);
+    auto next = app.StartLater(" next");
+    DWORD nextThread = nextRequest();
+    ASSERT_NE(nextThread, 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block + 2), 6), std::string("next\0\0", 6));
+    PostThreadMessageA(nextThread, messageId, 12, 0);
+    EXPECT_EQ(next->Result().exitCode, 12u) << uidriver::Describe(next->Result());
+    CloseHandle(turn);
+    UnmapViewOfFile(block);
+    CloseHandle(mapping);
 }
 
 TEST_F(SingleInstance, CoordinationStaysOffUnlessExactlyYes) {

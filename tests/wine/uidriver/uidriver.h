@@ -95,6 +95,8 @@ public:
     bool Ended(unsigned waitMs = 0);
     // Waits for the end.
     const RunResult& Result();
+    // Signalled at the end, for waits on several runs at once.
+    HANDLE Waitable() const { return thread_; }
 
 private:
     static DWORD WINAPI Body(void* self);

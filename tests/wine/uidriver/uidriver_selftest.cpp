@@ -288,6 +288,7 @@ TEST_F(DriverTest, ReportsTheFullExitCode) {
 TEST_F(DriverTest, BackgroundRunsKeepOneProgramRunningWhileOthersComeAndGo) {
     RunOptions hang = Options("hang");
     hang.timeoutMs = 6000;
+    hang.environment = {"BOXES_MODE=hang"};  // the others change this process's own
     uidriver::Background first(hang);
     std::vector<std::unique_ptr<uidriver::Background>> others;
     for (const char* code : {"3", "4", "5"}) {
