@@ -84,7 +84,7 @@ private:
 // later start that touched a VM would leave a record beside it.
 class SingleInstanceApp {
 public:
-    SingleInstanceApp() {
+    explicit SingleInstanceApp(const std::string& folderSuffix = "") : app_(folderSuffix) {
         runtime_ = java_.Path() + "\\jre";
         CreateDirectoryA(runtime_.c_str(), nullptr);
         CreateDirectoryA((runtime_ + "\\bin").c_str(), nullptr);
@@ -409,6 +409,24 @@ TEST_F(SingleInstance, CopiesInTwoFoldersRunIndependently) {
     Finish();
     EXPECT_EQ(SecondaryCalls(app.Record()), (std::vector<std::vector<std::string>>{{"here"}}));
     EXPECT_EQ(SecondaryCalls(other.Record()), (std::vector<std::vector<std::string>>{{"there"}}));
+}
+
+// The folder's name ends in a trail byte equal to "\": the object name keeps
+// it, and a double-byte argument reaches secondaryMain as its character.
+TEST(SingleInstanceCodePage932, DoubleByteFolderAndArgumentsAreHandedOverIntact) {
+    ASSERT_EQ(GetACP(), 932u) << "run this group with LC_ALL=ja_JP.UTF-8";
+    SingleInstanceApp app("\x95\x5C");
+    ASSERT_TRUE(app.Ready());
+    app.World("secondaryMain=returnint 11");
+    auto first = app.StartFirst();
+    ASSERT_TRUE(app.started.Wait()) << uidriver::Describe(first->Result());
+    auto result = app.LaterStart(" \x95\x5C \x82\xa0");
+    EXPECT_EQ(result.exitCode, 11u) << uidriver::Describe(result);
+    app.release.Set();
+    EXPECT_EQ(first->Result().exitCode, 0u) << uidriver::Describe(first->Result());
+    // U+8868 and U+3042 as UTF-8.
+    EXPECT_EQ(SecondaryCalls(app.Record()),
+              (std::vector<std::vector<std::string>>{{"\xe8\xa1\xa8", "\xe3\x81\x82"}})) << app.Record();
 }
 
 }  // namespace
