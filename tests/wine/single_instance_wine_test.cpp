@@ -3,6 +3,8 @@
 // wait is on a named event or a process's end.
 #include <windows.h>
 
+#include <string.h>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -165,6 +167,53 @@ protected:
 
     SingleInstanceApp app;
     std::unique_ptr<uidriver::Background> first;
+};
+
+// This test as a later start of `exe`, done by hand so it knows when its
+// request is in the listener's queue.
+class HandMadeLaterStart {
+public:
+    ~HandMadeLaterStart() {
+        if (block_) UnmapViewOfFile(block_);
+        if (mapping_) CloseHandle(mapping_);
+    }
+    bool Post(const std::string& exe, const std::vector<std::string>& arguments) {
+        std::string name = exe;
+        std::replace(name.begin(), name.end(), '\\', '_');
+        mapping_ = OpenFileMappingA(FILE_MAP_WRITE, FALSE, name.c_str());
+        block_ = mapping_ ? static_cast<unsigned*>(MapViewOfFile(mapping_, FILE_MAP_WRITE, 0, 0, 0)) : nullptr;
+        if (!block_) return false;
+        char* area = reinterpret_cast<char*>(block_ + 2);
+        memset(area, 0, 1040);
+        for (const std::string& argument : arguments) {
+            memcpy(area, argument.c_str(), argument.size() + 1);
+            area += argument.size() + 1;
+        }
+        MSG message;
+        PeekMessageA(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+        messageId_ = block_[1];
+        return block_[0] && PostThreadMessageA(block_[0], messageId_, GetCurrentThreadId(), 0);
+    }
+    // The answer posted back within `ms`.
+    bool Answer(DWORD ms, int& answer) {
+        DWORD until = GetTickCount() + ms;
+        for (;;) {
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (message.message != messageId_) continue;
+                answer = static_cast<int>(message.wParam);
+                return true;
+            }
+            DWORD now = GetTickCount();
+            if (static_cast<int>(until - now) <= 0) return false;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, until - now, QS_POSTMESSAGE);
+        }
+    }
+
+private:
+    HANDLE mapping_ = nullptr;
+    unsigned* block_ = nullptr;
+    unsigned messageId_ = 0;
 };
 
 void ExpectQuietLaterStart(const uidriver::RunResult& result, const SingleInstanceApp& app) {
@@ -366,6 +415,58 @@ TEST_F(SingleInstance, AKilledLaterStartDoesNotBlockTheNext) {
     CloseHandle(turn);
     UnmapViewOfFile(block);
     CloseHandle(mapping);
+}
+
+// A request posted while the VM is still being created is served once it
+// exists. Whether its worker runs before the creation ends is up to the
+// scheduler; the unit tests pin the waiting itself down.
+TEST_F(SingleInstance, RequestPostedWhileTheVmIsBeingCreatedIsServed) {
+    Event creating("creating"), create("create");
+    app.World("secondaryMain=returnarg 0",
+              "createawait=" + create.Name() + "\nnotify=create.waiting " + creating.Name() + "\n");
+    first = app.StartFirst();
+    ASSERT_TRUE(creating.Wait()) << uidriver::Describe(first->Result());
+    HandMadeLaterStart later;
+    ASSERT_TRUE(later.Post(app.Options("", true).program, {"5", "early"}));
+    create.Set();
+    int answer = 0;
+    ASSERT_TRUE(later.Answer(30000, answer));
+    EXPECT_EQ(answer, 5);
+    ASSERT_TRUE(app.started.Wait());
+    Finish();
+    std::string record = app.Record();
+    EXPECT_EQ(SecondaryCalls(record), (std::vector<std::vector<std::string>>{{"5", "early"}})) << record;
+    EXPECT_LT(record.find("create.result=0"), record.find("secondaryMain")) << record;
+    EXPECT_EQ(record.find("no VM"), std::string::npos) << record;
+}
+
+// A request waiting for a VM that then fails to start is released at once,
+// while the first instance still shows why, not at its end.
+TEST_F(SingleInstance, RequestWaitingForAVmThatFailsIsReleasedAtOnce) {
+    Event creating("creating"), create("create"), answered("answered");
+    app.World("secondaryMain=returnint 5",
+              "create=-1\ncreateawait=" + create.Name() + "\nnotify=create.waiting " + creating.Name() + "\n");
+    uidriver::RunOptions options = app.Options("", true);
+    options.onWindow = [&](HWND, const uidriver::SeenWindow&, size_t) {
+        answered.Wait(60000);  // the box stays until the later start has its answer
+        return uidriver::Action{};
+    };
+    first = std::make_unique<uidriver::Background>(options);
+    ASSERT_TRUE(creating.Wait()) << uidriver::Describe(first->Result());
+    HandMadeLaterStart later;
+    ASSERT_TRUE(later.Post(options.program, {"early"}));
+    create.Set();
+    int answer = -7;
+    EXPECT_TRUE(later.Answer(20000, answer)) << "released only at the teardown";
+    EXPECT_EQ(answer, 0);
+    answered.Set();
+    const uidriver::RunResult& result = first->Result();
+    EXPECT_EQ(result.exitCode, 0xFFFFFFFFUL) << uidriver::Describe(result);
+    ASSERT_EQ(result.windows.size(), 1u) << uidriver::Describe(result);
+    EXPECT_EQ(result.windows[0].MessageText(), "JNI exception: failed to create the Java VM\nReason: unknown.\n");
+    EXPECT_TRUE(SecondaryCalls(app.Record()).empty()) << app.Record();
+    EXPECT_EQ(app.Record().find("attach="), std::string::npos) << app.Record();
+    first.reset();
 }
 
 TEST_F(SingleInstance, CoordinationStaysOffUnlessExactlyYes) {

@@ -9,6 +9,8 @@
 //   stack=<bytes>  javaStackSize JNI_GetDefaultJavaVMInitArgs writes (1048576)
 //   record=<path>  the record file (default: the script's path + ".record")
 //   notify=<key> <event>  sets that named event after each record of that key
+//   createawait=<event>   JNI_CreateJavaVM waits for that named event before it
+//                         creates (or fails), recording create.waiting
 // then classes, each followed by its static methods:
 //   class com/example/App                 (dots are taken as slashes)
 //   main=<steps>            main([Ljava/lang/String;)V, or ...)I when a step is returnint
@@ -405,6 +407,10 @@ JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** penv, void* args) {
             WriteVmError(verdict.message);
             return finish(verdict.result, true);
         }
+    }
+    if (!world.createAwait.empty()) {
+        Record("create.waiting", world.createAwait);
+        AwaitNamedEvent(world.createAwait);
     }
     // A scripted failure stands for one HotSpot allows to be retried.
     if (world.createResult != JNI_OK) return finish(world.createResult, true);

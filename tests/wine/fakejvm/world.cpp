@@ -77,16 +77,6 @@ void WriteHandle(HANDLE handle, const std::string& bytes) {
     WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
-// Manual-reset, shared with the test program by name.
-HANDLE NamedEvent(const std::string& name) {
-    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
-    if (!event) Abort("fatal", "cannot open the event " + name);
-    return event;  // kept open: the name must outlive this call
-}
-
-// A step that awaits a test's event gives up this late rather than hang the run.
-constexpr DWORD kAwaitLimitMs = 120000;
-
 // ---- the library ----------------------------------------------------------
 
 ClassInfo* Define(const std::string& name, const std::string& super) {
@@ -349,12 +339,9 @@ Value RunSteps(Thread& thread, MethodInfo* method, std::vector<Value>& args) {
             }
             case Step::Op::Exit:
                 SystemExit(step.number);
-            case Step::Op::Await: {
-                HANDLE event = NamedEvent(step.text);
-                Unlocked unlocked;
-                if (WaitForSingleObject(event, kAwaitLimitMs) != WAIT_OBJECT_0) Abort("fatal", "await " + step.text + " timed out");
+            case Step::Op::Await:
+                AwaitNamedEvent(step.text);
                 break;
-            }
             case Step::Op::Signal:
                 SetEvent(NamedEvent(step.text));
                 break;
@@ -461,6 +448,8 @@ void ParseScript(const std::string& content) {
                 if (!ParseNumber(value, world.createResult)) ScriptError(lineNumber, "create needs a number");
             } else if (key == "stack") {
                 if (!ParseNumber(value, world.stackSize)) ScriptError(lineNumber, "stack needs a number");
+            } else if (key == "createawait") {
+                world.createAwait = Trim(value);
             } else if (key == "record") {
                 world.recordPath = Trim(value);
             } else if (key == "notify") {
@@ -566,6 +555,19 @@ void Record(const std::string& key, const std::string& value) {
 }
 
 void Warn(const std::string& what) { Record("jniwarning", what); }
+
+HANDLE NamedEvent(const std::string& name) {
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+    if (!event) Abort("fatal", "cannot open the event " + name);
+    return event;  // kept open: the name must outlive this call
+}
+
+void AwaitNamedEvent(const std::string& name) {
+    constexpr DWORD kAwaitLimitMs = 120000;
+    HANDLE event = NamedEvent(name);
+    Unlocked unlocked;
+    if (WaitForSingleObject(event, kAwaitLimitMs) != WAIT_OBJECT_0) Abort("fatal", "await " + name + " timed out");
+}
 
 void Abort(const std::string& key, const std::string& what) {
     Record(key, what);

@@ -119,6 +119,7 @@ struct World {
     std::string recordPath;
     std::map<std::string, std::string> notify;  // record key -> event set at each such record
     long createResult = 0;
+    std::string createAwait;  // JNI_CreateJavaVM waits for this named event first
     long stackSize = 1024 * 1024;
     std::map<std::string, ClassInfo*> classes;
     Object* out = nullptr;
@@ -156,6 +157,11 @@ public:
 private:
     int depth_;
 };
+
+// Manual-reset, shared with the test program by name; waits give up after
+// kAwaitLimitMs rather than hang a test run.
+HANDLE NamedEvent(const std::string& name);
+void AwaitNamedEvent(const std::string& name);
 
 // One "key=value" line, appended and on disk at once.
 void Record(const std::string& key, const std::string& value);
