@@ -515,13 +515,17 @@ TEST_F(FakeJvm, ScriptsAwaitAndSignalNamedEventsAndRecordsNotifyThem) {
     HANDLE goEvent = CreateEventA(nullptr, TRUE, TRUE, go.c_str());  // set: the await returns at once
     HANDLE doneEvent = CreateEventA(nullptr, TRUE, FALSE, done.c_str());
     HANDLE seenEvent = CreateEventA(nullptr, TRUE, FALSE, seen.c_str());
-    std::string script = "notify=call " + seen + "\nclass com/example/App\nmain=await " + go + "|signal " + done +
-                         "|out after\n";
-    Outcome outcome = RunToEnd(script.c_str(), {"create", "main:com/example/App"});
+    const std::string thread = "kt-fakejvm-thread-" + tag;
+    HANDLE threadEvent = CreateEventA(nullptr, TRUE, FALSE, thread.c_str());
+    std::string script = "notify=call " + seen + "\ncreateawait=" + go + "\nthreadnotify=" + thread +
+                         "\nclass com/example/App\nmain=await " + go + "|signal " + done + "|out after\n";
+    Outcome outcome = RunToEnd(script.c_str(), {"create", "main:com/example/App", "thread:0", "endthread"});
     EXPECT_EQ(outcome.out, "after\r\n") << outcome.Describe();
+    EXPECT_EQ(outcome.Record("create.waiting"), std::vector<std::string>{go});
     EXPECT_EQ(WaitForSingleObject(doneEvent, 0), static_cast<DWORD>(WAIT_OBJECT_0));
     EXPECT_EQ(WaitForSingleObject(seenEvent, 0), static_cast<DWORD>(WAIT_OBJECT_0));
-    for (HANDLE event : {goEvent, doneEvent, seenEvent}) CloseHandle(event);
+    EXPECT_EQ(WaitForSingleObject(threadEvent, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    for (HANDLE event : {goEvent, doneEvent, seenEvent, threadEvent}) CloseHandle(event);
 }
 
 TEST_F(FakeJvm, SystemExitEndsTheProcessWithItsCodeAfterTheExitHook) {

@@ -75,6 +75,7 @@ public:
     bool Wait(DWORD ms = 30000) const { return WaitForSingleObject(handle_, ms) == WAIT_OBJECT_0; }
     bool IsSet() const { return Wait(0); }
     void Set() const { SetEvent(handle_); }
+    HANDLE Handle() const { return handle_; }
 
 private:
     std::string name_;
@@ -417,19 +418,22 @@ TEST_F(SingleInstance, AKilledLaterStartDoesNotBlockTheNext) {
     CloseHandle(mapping);
 }
 
-// A request posted while the VM is still being created is served once it
-// exists. Whether its worker runs before the creation ends is up to the
-// scheduler; the unit tests pin the waiting itself down.
-TEST_F(SingleInstance, RequestPostedWhileTheVmIsBeingCreatedIsServed) {
-    Event creating("creating"), create("create");
-    app.World("secondaryMain=returnarg 0",
-              "createawait=" + create.Name() + "\nnotify=create.waiting " + creating.Name() + "\n");
+// A request that reaches the listener while the VM is still being created
+// waits for it, and is served once it exists: the VM is let go only once
+// the request's worker has started.
+TEST_F(SingleInstance, RequestBeforeTheVmExistsIsServedOnceItDoes) {
+    Event creating("creating"), create("create"), threadStarted("thread");
+    app.World("secondaryMain=returnarg 0", "createawait=" + create.Name() + "\nnotify=create.waiting " +
+                                               creating.Name() + "\nthreadnotify=" + threadStarted.Name() + "\n");
     first = app.StartFirst();
     ASSERT_TRUE(creating.Wait()) << uidriver::Describe(first->Result());
+    ResetEvent(threadStarted.Handle());  // the Java main thread's start
     HandMadeLaterStart later;
     ASSERT_TRUE(later.Post(app.Options("", true).program, {"5", "early"}));
-    create.Set();
+    ASSERT_TRUE(threadStarted.Wait()) << "no worker for the request";
     int answer = 0;
+    EXPECT_FALSE(later.Answer(0, answer)) << "answered " << answer << " before the VM existed";
+    create.Set();
     ASSERT_TRUE(later.Answer(30000, answer));
     EXPECT_EQ(answer, 5);
     ASSERT_TRUE(app.started.Wait());

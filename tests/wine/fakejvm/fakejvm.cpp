@@ -9,6 +9,7 @@
 //   stack=<bytes>  javaStackSize JNI_GetDefaultJavaVMInitArgs writes (1048576)
 //   record=<path>  the record file (default: the script's path + ".record")
 //   notify=<key> <event>  sets that named event after each record of that key
+//   threadnotify=<event>  sets that named event whenever a thread starts in the process
 //   createawait=<event>   JNI_CreateJavaVM waits for that named event before it
 //                         creates (or fails), recording create.waiting
 // then classes, each followed by its static methods:
@@ -350,6 +351,13 @@ extern "C" __declspec(dllimport) int RuntimeDependencyVersion();
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) TheWorld().loaderThread = GetCurrentThreadId();
+    // Only a kernel call under the loader lock: the event is opened, set and closed.
+    if (reason == DLL_THREAD_ATTACH && !TheWorld().threadNotify.empty()) {
+        if (HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, TheWorld().threadNotify.c_str())) {
+            SetEvent(event);
+            CloseHandle(event);
+        }
+    }
 #ifdef KINDLING_FAKEJVM_WITH_DEPENDENCY
     if (reason == DLL_PROCESS_ATTACH && RuntimeDependencyVersion() != 1) return FALSE;
 #endif

@@ -448,6 +448,8 @@ void ParseScript(const std::string& content) {
                 if (!ParseNumber(value, world.createResult)) ScriptError(lineNumber, "create needs a number");
             } else if (key == "stack") {
                 if (!ParseNumber(value, world.stackSize)) ScriptError(lineNumber, "stack needs a number");
+            } else if (key == "threadnotify") {
+                world.threadNotify = Trim(value);
             } else if (key == "createawait") {
                 world.createAwait = Trim(value);
             } else if (key == "record") {

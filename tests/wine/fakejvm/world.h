@@ -120,6 +120,7 @@ struct World {
     std::map<std::string, std::string> notify;  // record key -> event set at each such record
     long createResult = 0;
     std::string createAwait;  // JNI_CreateJavaVM waits for this named event first
+    std::string threadNotify;  // set whenever a thread starts in the process
     long stackSize = 1024 * 1024;
     std::map<std::string, ClassInfo*> classes;
     Object* out = nullptr;
