@@ -39,7 +39,7 @@ LARGE_INTEGER Now() {
     return now;
 }
 
-// The Part's own wait: look, then sleep 100 ms, until the answer or the listener's end.
+// The plain wait it is measured against: look, then sleep 100 ms, until the answer or the listener's end.
 int PollForAnswer(Launcher& launcher) {
     HANDLE listener = OpenThread(THREAD_QUERY_INFORMATION, FALSE, launcher.instanceBlock->listenerThreadId);
     if (!listener) return 0;
