@@ -60,7 +60,10 @@ bool AwaitVm(Launcher& launcher) {
 void AwaitWorkersEnded(Launcher& launcher) {
     InstanceSync& sync = launcher.instanceSync;
     if (!sync.idle) return;
-    os::WaitForObject(sync.idle, os::kWaitForever);
+    // Released workers end at once. Only one that attached while the VM was
+    // shutting down could be stuck; the process must still end.
+    constexpr unsigned kWorkersEndMs = 5000;
+    if (!os::WaitForObject(sync.idle, kWorkersEndMs)) return;
     // The last worker signals idle while holding the lock: once the lock is
     // had, it has let go of the launcher for good.
     if (Lock(sync)) os::ReleaseMutexObject(sync.lock);
