@@ -73,3 +73,8 @@ add_executable(fakejvm_driver tests/wine/fakejvm/driver.cpp)
 target_include_directories(fakejvm_driver PRIVATE src src/jvm/win32 "${KINDLING_JNI_INCLUDE}")
 target_link_libraries(fakejvm_driver PRIVATE shell32)
 add_dependencies(kindling_wine_tests fakejvm fakejvm_dep fakejvm_driver)
+
+# Not a test: bench/search.sh runs it and prints the figures.
+add_executable(search_benchmark bench/search_benchmark.cpp $<TARGET_OBJECTS:kindling_objects>)
+target_include_directories(search_benchmark PRIVATE src res src/jvm/win32 "${KINDLING_JNI_INCLUDE}")
+target_link_libraries(search_benchmark PRIVATE comctl32 shell32 ole32)

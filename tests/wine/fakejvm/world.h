@@ -112,6 +112,7 @@ struct WorldThread {
 
 using ExitHook = void(JNICALL*)(jint code);
 using VfprintfHook = jint(JNICALL*)(FILE* fp, const char* format, va_list args);
+using AbortHook = void(JNICALL*)();
 
 struct World {
     bool scriptRead = false;
@@ -121,6 +122,11 @@ struct World {
     long createResult = 0;
     std::string createAwait;  // JNI_CreateJavaVM waits for this named event first
     std::string threadNotify;  // set whenever a thread starts in the process
+    // Creation ends the process the way HotSpot's failed start-up does:
+    // through the exit hook with createExit, or the abort hook when set.
+    bool createExits = false;
+    long createExit = 0;
+    std::string createAbort;
     long stackSize = 1024 * 1024;
     std::map<std::string, ClassInfo*> classes;
     Object* out = nullptr;
@@ -128,6 +134,7 @@ struct World {
     std::map<std::string, std::string> properties;  // UTF-8
     ExitHook exitHook = nullptr;
     VfprintfHook vfprintfHook = nullptr;
+    AbortHook abortHook = nullptr;
     bool created = false;
     bool safeToRecreate = true;
     DWORD loaderThread = 0;
