@@ -5,6 +5,7 @@
 #include "config/configuration.h"
 #include "instance/instance_sync.h"
 #include "launcher/launcher.h"
+#include "launcher/trace.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ void ReleaseInstanceObjects(Launcher& launcher) {
 // A failed set-up runs the application as an unrelated instance. What it
 // had opened goes at once: a mapping kept open would make later processes
 // take this one for a first instance that never listens.
-bool TurnCoordinationOff(Launcher& launcher) {
+bool TurnCoordinationOff(Launcher& launcher, const char* failed) {
+    Trace("single instance: off, %s failed", failed);
     ReleaseInstanceObjects(launcher);
     launcher.singleInstance = false;
     launcher.isFirstInstance = false;
@@ -56,13 +58,14 @@ bool TurnCoordinationOff(Launcher& launcher) {
 bool StartListening(Launcher& launcher, const String& name) {
     InstanceSync& sync = launcher.instanceSync;
     unsigned message = os::RegisterMessageName(name.c_str());
-    if (message == 0) return TurnCoordinationOff(launcher);
+    if (message == 0) return TurnCoordinationOff(launcher, "registering the message");
     launcher.instanceBlock->messageId = message;
     sync.taken = os::CreateEventObject(SyncObjectName(name, "taken").c_str(), false);
-    if (!sync.taken || !OpenVmGate(sync)) return TurnCoordinationOff(launcher);
+    if (!sync.taken || !OpenVmGate(sync)) return TurnCoordinationOff(launcher, "making its events");
     launcher.instanceListener =
         os::StartThreadWithId(InstanceListener, &launcher, &launcher.instanceBlock->listenerThreadId);
-    if (!launcher.instanceListener) return TurnCoordinationOff(launcher);
+    if (!launcher.instanceListener) return TurnCoordinationOff(launcher, "starting the listener");
+    Trace("single instance: first instance, listening as %s", name.c_str());
     return true;
 }
 
@@ -74,7 +77,11 @@ bool TakeTurn(Launcher& launcher, const String& name) {
     sync.taken = os::CreateEventObject(SyncObjectName(name, "taken").c_str(), false);
     if (!sync.startLock || !sync.taken) return false;
     os::LockResult turn = os::AcquireMutex(sync.startLock, kStartLockWaitMs);
-    if (turn != os::LockResult::Acquired && turn != os::LockResult::Abandoned) return false;
+    if (turn == os::LockResult::Abandoned) Trace("single instance: the turn of a later start that died taken over");
+    if (turn != os::LockResult::Acquired && turn != os::LockResult::Abandoned) {
+        Trace("single instance: later start, no turn with the shared area");
+        return false;
+    }
     sync.startLockHeld = true;
     // A signal left over from a start that gave up must not end this one's turn.
     os::ClearEvent(sync.taken);
@@ -82,12 +89,17 @@ bool TakeTurn(Launcher& launcher, const String& name) {
 }
 
 bool HandArgumentsOver(Launcher& launcher, const String& name) {
-    if (!InstanceArgumentsFit(launcher.arguments)) return false;
+    if (!InstanceArgumentsFit(launcher.arguments)) {
+        Trace("single instance: later start, the arguments take more than %d bytes", kPackedArgumentsSize);
+        return false;
+    }
     // The answer may come before the wait begins: the queue must exist first.
     os::EnsureMessageQueue();
     if (!TakeTurn(launcher, name)) return false;
     if (!WriteInstanceArguments(launcher)) return false;
-    return PostInstanceRequest(launcher);
+    bool posted = PostInstanceRequest(launcher);
+    Trace("single instance: later start of %s, %s", name.c_str(), posted ? "request posted" : "no listener to post to");
+    return posted;
 }
 
 int AnswerOf(const os::ThreadMessage& message) { return static_cast<int>(message.wParam); }
@@ -97,23 +109,26 @@ int AnswerOf(const os::ThreadMessage& message) { return static_cast<int>(message
 bool SetUpSingleInstance(Launcher& launcher) {
     String iniPath;
     if (!GetIniPath(launcher, iniPath)) return false;
-    if (ReadIniValue(iniPath, ini::kApplicationSection, ini::kApplicationType) == "service") return true;
+    if (ReadIniValue(iniPath, ini::kApplicationSection, ini::kApplicationType) == "service") {
+        Trace("single instance: off (Application Type=service)");
+        return true;
+    }
     launcher.singleInstance = ReadIniValue(iniPath, ini::kApplicationSection, ini::kSingleInstance) == "yes";
     if (!launcher.singleInstance) return true;
 
     String modulePath;
     unsigned long error = 0;
-    if (!os::ModuleFileName(modulePath, error)) return TurnCoordinationOff(launcher);
+    if (!os::ModuleFileName(modulePath, error)) return TurnCoordinationOff(launcher, "reading the module path");
     return JoinInstance(launcher, InstanceObjectName(modulePath));
 }
 
 bool JoinInstance(Launcher& launcher, const String& name) {
     bool existed = false;
     launcher.instanceMapping = os::CreateSharedMemory(name.c_str(), sizeof(InstanceBlock), existed);
-    if (!launcher.instanceMapping) return TurnCoordinationOff(launcher);
+    if (!launcher.instanceMapping) return TurnCoordinationOff(launcher, "creating the shared block");
     launcher.isFirstInstance = !existed;
     launcher.instanceBlock = static_cast<InstanceBlock*>(os::MapSharedMemory(launcher.instanceMapping));
-    if (!launcher.instanceBlock) return TurnCoordinationOff(launcher);
+    if (!launcher.instanceBlock) return TurnCoordinationOff(launcher, "mapping the shared block");
     if (launcher.isFirstInstance) return StartListening(launcher, name);
     return HandArgumentsOver(launcher, name);
 }
@@ -176,7 +191,10 @@ int AwaitInstanceAnswer(Launcher& launcher) {
     InstanceSync& sync = launcher.instanceSync;
     unsigned messageId = ReadShared(launcher.instanceBlock->messageId);
     os::Handle listener = os::OpenThreadById(ReadShared(launcher.instanceBlock->listenerThreadId));
-    if (!listener) return 0;
+    if (!listener) {
+        Trace("single instance: the listener cannot be opened");
+        return 0;
+    }
     int answer = -1;
     for (;;) {
         os::ThreadMessage message;
@@ -206,6 +224,7 @@ int AwaitInstanceAnswer(Launcher& launcher) {
     }
     os::CloseObject(listener);
     ReleaseStartLock(sync);
+    Trace("single instance: answer %d", answer);
     return answer;
 }
 

@@ -7,6 +7,7 @@
 
 #include "instance/instance_sync.h"
 #include "launcher/launcher.h"
+#include "launcher/trace.h"
 #include "support/fake_platform.h"
 
 namespace {
@@ -482,6 +483,28 @@ TEST_F(SingleInstance, LaterStartReadsTwoKeysLoadsNothingAndEndsWithTheAnswer) {
     EXPECT_TRUE(fake.threadStackSizes.empty()) << "no splash and no Java main thread";
     EXPECT_EQ(fake.unmapped, std::vector<std::string>{kName});
     EXPECT_FALSE(fake.Find(kName + "|lock")->held);
+}
+
+TEST_F(SingleInstance, TraceNamesTheRoleAndTheAnswer) {
+    fake.environment["KINDLING_TRACE"] = "C:\\trace.txt";
+    StartTrace();
+    {
+        Launcher first;
+        ASSERT_TRUE(SetUpSingleInstance(first));
+    }
+    fake.RunningFirstInstance(700, 0xC0DE);
+    fake.onWait = [&]() { fake.queues[100].push_back({0xC0DE, 9}); };
+    {
+        Launcher later;
+        ASSERT_TRUE(SetUpSingleInstance(later));
+        EXPECT_EQ(AwaitInstanceAnswer(later), 9);
+    }
+    fake.environment.erase("KINDLING_TRACE");
+    StartTrace();
+    EXPECT_EQ(fake.appendedFiles["C:\\trace.txt"],
+              "single instance: first instance, listening as C:_Apps_Tool_run.exe\r\n"
+              "single instance: later start of C:_Apps_Tool_run.exe, request posted\r\n"
+              "single instance: answer 9\r\n");
 }
 
 TEST_F(SingleInstance, LaterStartWhoseRequestCannotBePostedEndsWithMinusOne) {
