@@ -24,6 +24,8 @@ set(KINDLING_PORTABLE_SOURCES
     src/jvm/streams.cpp
     src/jvm/exception_report.cpp
     src/instance/single_instance.cpp
+    src/instance/instance_listener.cpp
+    src/instance/instance_sync.cpp
     src/splash/splash.cpp
     src/platform/win32/rules_win32.cpp
     src/platform/posix/rules_posix.cpp
@@ -53,4 +55,5 @@ set(KINDLING_POSIX_SOURCES
 )
 # The Linux build hands over through its own socket instead of the shared block.
 set(KINDLING_LINUX_PORTABLE_SOURCES ${KINDLING_PORTABLE_SOURCES})
-list(REMOVE_ITEM KINDLING_LINUX_PORTABLE_SOURCES src/instance/single_instance.cpp)
+list(REMOVE_ITEM KINDLING_LINUX_PORTABLE_SOURCES
+    src/instance/single_instance.cpp src/instance/instance_listener.cpp src/instance/instance_sync.cpp)

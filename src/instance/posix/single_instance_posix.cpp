@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "config/configuration.h"
+#include "instance/instance_sync.h"
 #include "instance/single_instance.h"
 #include "jvm/java_strings.h"
 #include "jvm/jni_api.h"
@@ -26,11 +27,10 @@
 namespace {
 
 // The argument area of the Windows build's shared block, with its rules.
-constexpr int kArgumentArea = 1040;
+constexpr int kArgumentArea = kPackedArgumentsSize;
 // How long a later start waits for a first instance that holds the lock but does not listen yet.
 constexpr int kConnectAttempts = 200;
 constexpr long kConnectPauseNs = 10 * 1000 * 1000;
-constexpr long kVmPauseNs = 10 * 1000 * 1000;
 
 struct Request {
     Launcher* launcher;
@@ -42,9 +42,30 @@ int lockFile = -1;
 int listenSocket = -1;
 int laterConnection = -1;
 String socketPath;
-volatile bool stopping = false;
 // One secondaryMain at a time, in the order the requests came.
 pthread_mutex_t serveLock = PTHREAD_MUTEX_INITIALIZER;
+// The VM's life as the Java main thread announces it, and the teardown's stop.
+pthread_mutex_t vmLock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t vmDecided = PTHREAD_COND_INITIALIZER;
+VmState vmState = VmState::Pending;
+bool stopping = false;
+
+void DecideVm(VmState state) {
+    pthread_mutex_lock(&vmLock);
+    // Gone is for good: a VM is created once per process.
+    if (vmState != VmState::Gone) vmState = state;
+    pthread_cond_broadcast(&vmDecided);
+    pthread_mutex_unlock(&vmLock);
+}
+
+// Waits while the VM is being created; true when it may serve a request.
+bool AwaitVmReady() {
+    pthread_mutex_lock(&vmLock);
+    while (vmState == VmState::Pending && !stopping) pthread_cond_wait(&vmDecided, &vmLock);
+    bool ready = vmState == VmState::Ready && !stopping;
+    pthread_mutex_unlock(&vmLock);
+    return ready;
+}
 
 void Pause(long nanoseconds) {
     timespec pause = {0, nanoseconds};
@@ -171,14 +192,14 @@ void CallSecondaryMain(Launcher& launcher, JNIEnv* env, int connection, const ch
     }
 }
 
-void* ServeLaterStart(void* parameter) {
+void* ServeRequest(void* parameter) {
     auto* request = static_cast<Request*>(parameter);
     Launcher& launcher = *request->launcher;
-    // Deferred until the VM exists; a request still waiting at the teardown gets no answer.
-    while (!launcher.javaVm && !stopping) Pause(kVmPauseNs);
+    // Deferred until the VM exists; a request still waiting when it fails or at the teardown gets no answer.
+    bool ready = AwaitVmReady();
     pthread_mutex_lock(&serveLock);
     JNIEnv* env = nullptr;
-    if (!stopping && launcher.javaVm &&
+    if (ready && AwaitVmReady() &&
         launcher.javaVm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) == JNI_OK) {
         CallSecondaryMain(launcher, env, request->connection, request->area);
         if (env->ExceptionCheck()) env->ExceptionDescribe();
@@ -190,7 +211,7 @@ void* ServeLaterStart(void* parameter) {
     return nullptr;
 }
 
-unsigned long InstanceListener(void* parameter) {
+unsigned long ListenForLaterStarts(void* parameter) {
     auto* launcher = static_cast<Launcher*>(parameter);
     for (;;) {
         int connection = accept4(listenSocket, nullptr, nullptr, SOCK_CLOEXEC);
@@ -207,7 +228,7 @@ unsigned long InstanceListener(void* parameter) {
         if (started) {
             request->launcher = launcher;
             request->connection = connection;
-            started = pthread_create(&worker, &attributes, ServeLaterStart, request) == 0;
+            started = pthread_create(&worker, &attributes, ServeRequest, request) == 0;
         }
         pthread_attr_destroy(&attributes);
         if (!started) {
@@ -229,7 +250,7 @@ bool BecomeFirstInstance(Launcher& launcher) {
     umask(mask);
     if (!bound || listen(listenSocket, 16) != 0) return false;
     launcher.isFirstInstance = true;
-    launcher.instanceListener = os::StartThread(0, InstanceListener, &launcher);
+    launcher.instanceListener = os::StartThread(0, ListenForLaterStarts, &launcher);
     return launcher.instanceListener != nullptr;
 }
 
@@ -264,6 +285,10 @@ void DropCoordination(Launcher& launcher) {
 }
 
 }  // namespace
+
+void AnnounceVmReady(Launcher&) { DecideVm(VmState::Ready); }
+
+void AnnounceVmGone(Launcher&) { DecideVm(VmState::Gone); }
 
 bool SetUpSingleInstance(Launcher& launcher) {
     String path;
@@ -305,7 +330,10 @@ int AwaitInstanceAnswer(Launcher&) {
 void StopInstanceListener(Launcher& launcher) {
     if (!launcher.singleInstance) return;
     if (launcher.isFirstInstance && launcher.instanceListener) {
+        pthread_mutex_lock(&vmLock);
         stopping = true;
+        pthread_cond_broadcast(&vmDecided);
+        pthread_mutex_unlock(&vmLock);
         // Wakes the listener out of accept.
         shutdown(listenSocket, SHUT_RDWR);
         os::JoinThread(launcher.instanceListener);
