@@ -114,9 +114,10 @@ add_dependencies(kindling_jni_tests jni_fixtures)
 
 # dist/linux/kindling end to end, with its Java probe compiled here for the oldest JDK.
 set(KINDLING_PROBE_CLASSES "${CMAKE_BINARY_DIR}/probe-classes")
+file(GLOB KINDLING_PROBE_SOURCES CONFIGURE_DEPENDS tests/linux/fixtures/*.java)
 add_custom_command(OUTPUT "${KINDLING_PROBE_CLASSES}/Probe.class"
-    COMMAND "${KINDLING_JAVAC}" --release 17 -d "${KINDLING_PROBE_CLASSES}" "${CMAKE_SOURCE_DIR}/tests/linux/fixtures/Probe.java"
-    DEPENDS tests/linux/fixtures/Probe.java)
+    COMMAND "${KINDLING_JAVAC}" --release 17 -d "${KINDLING_PROBE_CLASSES}" ${KINDLING_PROBE_SOURCES}
+    DEPENDS ${KINDLING_PROBE_SOURCES})
 add_custom_target(probe_classes ALL DEPENDS "${KINDLING_PROBE_CLASSES}/Probe.class")
 add_executable(kindling_linux_tests tests/linux/linux_launcher_test.cpp)
 target_link_libraries(kindling_linux_tests PRIVATE GTest::gtest_main)

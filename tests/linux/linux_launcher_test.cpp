@@ -3,6 +3,7 @@
 // its INI file, starts it as its own process and reads what it left behind.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -113,16 +114,19 @@ protected:
         return outcome;
     }
 
-    // A first instance whose stdout the test reads; returns once main has printed "ready".
-    pid_t StartServing(FILE*& out) {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0) return -1;
+    // A first instance whose stdout the test reads (and stdin it writes, when asked);
+    // returns once main has printed "ready".
+    pid_t StartServing(FILE*& out, int* input = nullptr) {
+        int pipeEnds[2], inputEnds[2];
+        if (pipe(pipeEnds) != 0 || pipe(inputEnds) != 0) return -1;
         pid_t child = fork();
         if (child == 0) {
             if (chdir(app.c_str()) != 0) _exit(120);
             unsetenv("JAVA_HOME");
             dup2(pipeEnds[1], 1);
+            dup2(inputEnds[0], 0);
             close(pipeEnds[0]);
+            close(inputEnds[1]);
             std::string exe = (app / "probe").string();
             char serve[] = "serve";
             char* argv[] = {exe.data(), serve, nullptr};
@@ -130,6 +134,12 @@ protected:
             _exit(121);
         }
         close(pipeEnds[1]);
+        close(inputEnds[0]);
+        if (input) {
+            *input = inputEnds[1];
+        } else {
+            close(inputEnds[1]);
+        }
         out = fdopen(pipeEnds[0], "r");
         char line[64] = "";
         if (!fgets(line, sizeof line, out) || std::string(line) != "ready\n") return -1;
@@ -363,6 +373,58 @@ TEST_F(LinuxLauncherTest, LaterStartsHandTheirArgumentsToTheFirstInstance) {
     }
     EXPECT_EQ(Rest(out), expected + "main ends\n");
     EXPECT_EQ(Wait(first), 0);
+}
+
+TEST_F(LinuxLauncherTest, AVoidSecondaryMainReleasesTheLaterStartFirst) {
+    WriteText(app / "probe.ini", "[Java Runtime Environment]\nMain Class=VoidSecondary\n" + JrePathLine() +
+                                     "\n[Application]\nSingle Instance=yes\n[Class Path]\nClass Path=classes\n");
+    FILE* out = nullptr;
+    int input = -1;
+    pid_t first = StartServing(out, &input);
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(Run({"x", "y"}).exitCode, 0);
+    ASSERT_EQ(write(input, "\n", 1), 1);
+    close(input);
+    EXPECT_EQ(Wait(first), 0);
+    EXPECT_EQ(Rest(out), "void:x,y\n");
+}
+
+TEST_F(LinuxLauncherTest, WithoutSecondaryMainTheLaterStartWaitsForTheFirstToEnd) {
+    WriteText(app / "probe.ini", "[Java Runtime Environment]\nMain Class=Quiet\n" + JrePathLine() +
+                                     "\n[Application]\nSingle Instance=yes\n[Class Path]\nClass Path=classes\n");
+    FILE* out = nullptr;
+    int input = -1;
+    pid_t first = StartServing(out, &input);
+    ASSERT_GT(first, 0);
+    fs::path trace = root / "later-trace.txt";
+    WriteText(trace, "");
+    int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, trace.c_str(), IN_MODIFY), 0);
+    pid_t later = fork();
+    if (later == 0) {
+        if (chdir(app.c_str()) != 0) _exit(120);
+        setenv("KINDLING_TRACE", trace.c_str(), 1);
+        int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        std::string exe = (app / "probe").string();
+        char* argv[] = {exe.data(), nullptr};
+        execv(exe.c_str(), argv);
+        _exit(121);
+    }
+    // The first instance ends only once the later start has handed its arguments over.
+    char events[4096];
+    while (ReadText(trace).find("single instance: arguments handed over") == std::string::npos) {
+        ASSERT_GT(read(watch, events, sizeof events), 0);
+    }
+    close(watch);
+    ASSERT_EQ(write(input, "\n", 1), 1);
+    close(input);
+    EXPECT_EQ(Wait(first), 0);
+    EXPECT_EQ(Wait(later), 0);
+    // The printed "ready" was all the first instance's own output.
+    EXPECT_EQ(Rest(out), "");
 }
 
 TEST_F(LinuxLauncherTest, SingleInstanceIsOnlyForYesInSmallLetters) {

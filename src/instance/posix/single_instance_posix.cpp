@@ -266,7 +266,9 @@ bool HandOverArguments(const Launcher& launcher) {
         laterConnection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (laterConnection < 0) return false;
         if (connect(laterConnection, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-            return WriteAll(laterConnection, area, sizeof area);
+            if (!WriteAll(laterConnection, area, sizeof area)) return false;
+            Trace("single instance: arguments handed over");
+            return true;
         }
         CloseDescriptor(laterConnection);
         // The first instance has its lock but may not listen yet.
