@@ -55,9 +55,11 @@ Handle LoadDynamicLibrary(const char* path, const char* dependencyFolder, unsign
 void* FindExport(Handle library, const char* name, unsigned long& error);
 
 void SetEnvironment(const char* name, const char* value);
-// %NAME% references replaced as ExpandEnvironmentStrings does (undefined ones
-// stay as written); false leaves the text to the caller unexpanded.
-bool ExpandEnvironmentText(const char* text, String& expanded);
+
+// Environment reading, whatever the value's length.
+// False when the variable is not defined (names ignore case).
+bool ReadEnvironment(const char* name, String& value);
+
 // Threads. The routine's result is the thread's exit code.
 using ThreadRoutine = unsigned long (*)(void* parameter);
 // A new thread with that stack size (0: the executable's default), or null.

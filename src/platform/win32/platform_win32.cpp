@@ -118,20 +118,24 @@ void* FindExport(Handle library, const char* name, unsigned long& error) {
 
 void SetEnvironment(const char* name, const char* value) { SetEnvironmentVariableA(name, value); }
 
-bool ExpandEnvironmentText(const char* text, String& expanded) {
-    DWORD size = ExpandEnvironmentStringsA(text, nullptr, 0);
-    if (size == 0) return false;
-    // Wine counts the size in UTF-16 units: double-byte text needs up to twice the room.
-    DWORD room = size * 2 + 2;
-    char* buffer = expanded.GetBuffer(static_cast<int>(room));
-    if (!buffer) return false;
-    DWORD written = ExpandEnvironmentStringsA(text, buffer, room);
-    if (written == 0 || written > room) {
-        expanded.ReleaseBuffer(0);
-        return false;
+bool ReadEnvironment(const char* name, String& value) {
+    SetLastError(ERROR_SUCCESS);
+    DWORD size = GetEnvironmentVariableA(name, nullptr, 0);
+    // The value may change between the calls: ask again with the size it now needs.
+    while (size > 0) {
+        char* buffer = value.GetBuffer(static_cast<int>(size));
+        if (!buffer) return false;
+        DWORD length = GetEnvironmentVariableA(name, buffer, size + 1);
+        if (length <= size) {
+            value.ReleaseBuffer(static_cast<int>(length));
+            return true;
+        }
+        value.ReleaseBuffer(0);
+        size = length;
     }
-    expanded.ReleaseBuffer();
-    return true;
+    // An empty value is defined all the same.
+    value.Empty();
+    return GetLastError() != ERROR_ENVVAR_NOT_FOUND;
 }
 
 namespace {
