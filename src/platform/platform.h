@@ -22,7 +22,8 @@ bool IsSpaceChar(const char* p, int size);
 // The process's whole command line as the system keeps it.
 const char* CommandLine();
 
-// Full path of the running executable; false with the system error code.
+// Full path of the running executable, whatever its length; false with the
+// system error code.
 bool ModuleFileName(String& path, unsigned long& error);
 
 // Profile (INI) access with the platform's own parsing rules.
@@ -55,6 +56,10 @@ Handle LoadDynamicLibrary(const char* path, const char* dependencyFolder, unsign
 void* FindExport(Handle library, const char* name, unsigned long& error);
 
 void SetEnvironment(const char* name, const char* value);
+
+// File names, whatever their length.
+// The full path of a name, resolved against the current directory.
+bool FullPath(const char* path, String& full);
 
 // Environment reading, whatever the value's length.
 // False when the variable is not defined (names ignore case).

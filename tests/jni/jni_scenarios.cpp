@@ -67,7 +67,8 @@ void* AttachedCall(void* launcher) {
 // argv: --scenario LIBJVM CLASSPATH MAINCLASS [key=value...] [-- arguments...]
 // keys: option=<vm option> (repeatable), out=<file>, err=<file>, failureCheck=1,
 // dialog=<end code>, attach=1 (a second thread calls Secondary.secondaryMain),
-// nodetach=1 (the VM is created on a thread that ends without detaching).
+// nodetach=1 (the VM is created on a thread that ends without detaching),
+// module=<the executable's path>.
 int RunScenario(int argc, char** argv) {
     if (argc < 5) return 90;
     void* jvm = dlopen(argv[2], RTLD_NOW | RTLD_GLOBAL);
@@ -96,6 +97,7 @@ int RunScenario(int argc, char** argv) {
         if (key == "dialog") Fake().exceptionDialogResult = atoi(value.c_str());
         if (key == "attach") attach = true;
         if (key == "nodetach") noDetach = true;
+        if (key == "module") Fake().modulePath = value;
     }
     for (++i; i < argc; ++i) launcher.arguments.Append(argv[i]);
 

@@ -126,6 +126,14 @@ void* FindExport(Handle library, const char* name, unsigned long& error) {
 
 void SetEnvironment(const char* name, const char* value) { Fake().environment[name] = value; }
 
+// Drive, UNC and POSIX names are full; others are joined to the current directory.
+bool FullPath(const char* path, String& full) {
+    std::string name = path;
+    bool absolute = (!name.empty() && (name[0] == '\\' || name[0] == '/')) || (name.size() > 1 && name[1] == ':');
+    full = absolute ? path : (Fake().currentDir + "\\" + name).c_str();
+    return true;
+}
+
 bool ReadEnvironment(const char* name, String& value) {
     for (const auto& variable : Fake().environment) {
         if (strcasecmp(variable.first.c_str(), name) == 0) {  // names ignore case
@@ -212,6 +220,7 @@ void ShowMessageBox(Handle owner, const char* text, const char* caption, unsigne
 
 bool SetCurrentDir(const char* path) {
     Fake().currentDirChanges.push_back(path);
+    Fake().currentDir = path;
     return true;
 }
 

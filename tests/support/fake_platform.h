@@ -62,6 +62,7 @@ struct FakeSystem {
 
     std::vector<ShownBox> boxes;
     std::vector<std::string> currentDirChanges;
+    std::string currentDir = "C:\\Apps\\Tool";  // what relative names resolve against
     std::vector<ProfileWrite> profileWrites;
     std::vector<std::string> profileReads;  // "section/key" in call order, one per call
     std::vector<unsigned long> profileReadSizes;

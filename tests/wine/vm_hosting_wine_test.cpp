@@ -2,6 +2,8 @@
 // arguments, streams, exit paths and the exception report, as a user meets them.
 #include <windows.h>
 
+#include <string.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -327,6 +329,116 @@ TEST_F(VmHosting, NonAsciiArgumentArrivesAsItsCharacters) {
     auto result = Launch(" caf\xe9");
     ASSERT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
     EXPECT_EQ(RecordValues(Record(), "arg"), std::vector<std::string>{"caf\xc3\xa9"});
+}
+
+// Inputs of real configurations that the system's own expansion cut (at
+// 32 K characters) or crashed on.
+TEST_F(VmHosting, LongClassPathAndOptionsReachTheVmWhole) {
+    std::string jars;
+    for (int i = 0; jars.size() < 40000; ++i) jars += "lib\\module-" + std::to_string(i) + ".jar;";
+    SetEnvironmentVariableA("KINDLING_JARS", jars.c_str());
+    std::string classPath = std::string(32000, 'c') + ";%KINDLING_JARS%;x.jar";  // about 71 KiB expanded
+    std::string option65535 = "-Dsixtyfive=" + std::string(65535 - 12, 'v');
+    std::string option100000 = "-Dlong=%KINDLING_JARS%" + std::string(60000, 'w');
+    std::string parameters = option65535 + " " + option100000;
+    for (int i = 0; i < 5000; ++i) parameters += " -Dp" + std::to_string(i) + "=" + std::to_string(i);
+    World("class com/example/App\nmain=return");
+    Ini("Virtual Machine Parameters=" + parameters, "", classPath);
+    auto result = Launch();
+    SetEnvironmentVariableA("KINDLING_JARS", nullptr);
+    ASSERT_FALSE(result.timedOut) << uidriver::Describe(result);
+    ASSERT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
+    auto options = RecordValues(Record(), "option");
+    ASSERT_EQ(options.size(), 5003u);
+    EXPECT_EQ(options[0], "-Djava.class.path=" + std::string(32000, 'c') + ";" + jars + ";x.jar");
+    EXPECT_EQ(options[1], option65535);
+    EXPECT_EQ(options[2], "-Dlong=" + jars + std::string(60000, 'w'));
+    EXPECT_EQ(options[5002], "-Dp4999=4999");
+}
+
+// The Java main thread's stack is reserved, not committed: a large -Xss
+// keeps the VM on its own thread wherever the address space can hold it.
+TEST_F(VmHosting, LargeStackSizesAreReservedOnTheJavaThread) {
+    if (sizeof(void*) == 4) GTEST_SKIP() << "a 32-bit address space cannot hold these stacks";
+    struct Case { const char* option; unsigned long long atLeast; };
+    const Case cases[] = {
+        {"-Xss3g", 3ull << 30},
+        // Saturated, never wrapped to 0 (which meant the VM's default of 1 MiB).
+        {"-Xss4g", 0xFFFF0000ull},
+        {"-Xss99999999999G", 0xFFFF0000ull},
+    };
+    for (const Case& c : cases) {
+        World("class com/example/App\nmain=return");
+        Ini(std::string("Virtual Machine Parameters=") + c.option);
+        auto result = Launch();
+        ASSERT_EQ(result.exitCode, 0u) << c.option << uidriver::Describe(result);
+        std::string record = Record();
+        EXPECT_EQ(RecordValue(record, "create.primaryThread"), "0") << c.option;
+        EXPECT_GE(std::stoull(RecordValue(record, "create.stack")), c.atLeast) << c.option << record;
+    }
+}
+
+TEST_F(VmHosting, StreamFilesNamedTwiceShareOneStreamAndTheLaunchersOwnAreRefused) {
+    World("class com/example/App\nmain=out to-out|err to-err|return");
+    Ini("", "[Application]\r\nOutput File=" + app / "both.txt" + "\r\nError File=" + app / "BOTH.TXT" + "\r\n");
+    auto result = Launch();
+    ASSERT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
+    EXPECT_EQ(ReadFileBytes(app / "both.txt"), "to-out\r\nto-err\r\n");
+
+    const std::string keys = "[Application]\r\nOutput File=" + app / "RUN.INI" + "\r\nError File=" + app / "err.txt";
+    Ini("", keys + "\r\n");
+    std::string configuration = ReadFileBytes(app / "run.ini");
+    result = Launch();
+    ASSERT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
+    EXPECT_EQ(ReadFileBytes(app / "run.ini"), configuration);
+    std::string record = Record();
+    EXPECT_NE(record.find("describe=java.io.IOException: Output File names the launcher's own file and is not used: "),
+              std::string::npos) << record;
+    EXPECT_EQ(ReadFileBytes(app / "err.txt"), "to-err\r\n");
+}
+
+// Folders nested past MAX_PATH (260 characters), made with the wide calls.
+std::string MakeLongFolder(const std::string& base, size_t atLeast) {
+    std::string path = base;
+    for (int i = 0; path.size() < atLeast; ++i) {
+        path += "\\folder-with-a-fairly-long-name-" + std::to_string(i);
+        std::wstring wide = L"\\\\?\\" + std::wstring(path.begin(), path.end());
+        CreateDirectoryW(wide.c_str(), nullptr);
+    }
+    return path;
+}
+
+bool CopyLong(const std::string& from, const std::string& to) {
+    std::wstring wideFrom(from.begin(), from.end());
+    std::wstring wideTo = L"\\\\?\\" + std::wstring(to.begin(), to.end());
+    return CopyFileW(wideFrom.c_str(), wideTo.c_str(), FALSE) != FALSE;
+}
+
+TEST_F(VmHosting, PathsLongerThanMaxPathWork) {
+    std::string longApp = MakeLongFolder(app.Path(), 300);
+    std::string longRuntime = MakeLongFolder(java.Path(), 300) + "\\jre";
+    for (const char* folder : {"", "\\bin", "\\bin\\client"}) {
+        std::wstring wide = L"\\\\?\\" + std::wstring(longRuntime.begin(), longRuntime.end()) +
+                            std::wstring(folder, folder + strlen(folder));
+        CreateDirectoryW(wide.c_str(), nullptr);
+    }
+    ASSERT_TRUE(CopyLong(FakeJvm(), longRuntime + "\\bin\\client\\jvm.dll"));
+    ASSERT_TRUE(CopyLong(KindlingExe(), longApp + "\\run.exe"));
+    std::string ini = "[Java Runtime Environment]\r\nJRE Path=" + longRuntime +
+                      "\r\nMain Class=com.example.App\r\n[Class Path]\r\nClass Path=app.jar\r\n";
+    std::wstring iniPath = L"\\\\?\\" + std::wstring(longApp.begin(), longApp.end()) + L"\\run.ini";
+    HANDLE file = CreateFileW(iniPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, ini.data(), static_cast<DWORD>(ini.size()), &written, nullptr);
+    CloseHandle(file);
+    World("class com/example/App\nmain=return");
+    DeleteFileA((java / "world.txt.record").c_str());
+    auto result = RunProgram(longApp + "\\run.exe", "run.exe", app.Path());
+    ASSERT_FALSE(result.timedOut) << uidriver::Describe(result);
+    EXPECT_EQ(FindDialog(result), nullptr) << uidriver::Describe(result);
+    EXPECT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
+    EXPECT_EQ(RecordValue(Record(), "env.KP_JVM_PATH"), longRuntime + "\\bin\\client\\jvm.dll");
 }
 
 class CodePage932Vm : public VmHosting {

@@ -7,6 +7,60 @@
 #include "framework/win32/app_module.h"
 #include "platform/platform.h"
 
+namespace {
+
+// A name in UTF-16 for the wide calls, which take names past MAX_PATH; a long
+// full name gets the \\?\ form that lifts the limit on every Windows.
+class WideName {
+public:
+    explicit WideName(const char* name) {
+        int units = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
+        if (units <= 0 || !Allocate(units)) return;
+        MultiByteToWideChar(CP_ACP, 0, name, -1, text_, units);
+        if (units > MAX_PATH) Extend();
+    }
+    ~WideName() { Free(); }
+    WideName(const WideName&) = delete;
+    WideName& operator=(const WideName&) = delete;
+    // Null when the name could not be converted.
+    const wchar_t* Text() const { return text_; }
+
+private:
+    bool Allocate(int units) {
+        text_ = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, sizeof(wchar_t) * static_cast<SIZE_T>(units)));
+        return text_ != nullptr;
+    }
+    void Free() {
+        if (text_) HeapFree(GetProcessHeap(), 0, text_);
+        text_ = nullptr;
+    }
+    void Extend() {
+        if (text_[0] == L'\\' && text_[1] == L'\\' && (text_[2] == L'?' || text_[2] == L'.')) return;
+        DWORD units = GetFullPathNameW(text_, 0, nullptr, nullptr);
+        if (units == 0) return;
+        bool unc = text_[0] == L'\\' && text_[1] == L'\\';
+        const wchar_t* prefix = unc ? L"\\\\?\\UNC" : L"\\\\?\\";
+        int prefixUnits = lstrlenW(prefix);
+        wchar_t* longForm = static_cast<wchar_t*>(
+            HeapAlloc(GetProcessHeap(), 0, sizeof(wchar_t) * (static_cast<SIZE_T>(units) + prefixUnits)));
+        if (!longForm) return;
+        lstrcpyW(longForm, prefix);
+        DWORD written = GetFullPathNameW(text_, units, longForm + prefixUnits, nullptr);
+        if (written == 0 || written >= units) {
+            HeapFree(GetProcessHeap(), 0, longForm);
+            return;
+        }
+        // \\server\share becomes \\?\UNC\server\share: one of its backslashes goes.
+        if (unc) memmove(longForm + prefixUnits, longForm + prefixUnits + 1, sizeof(wchar_t) * written);
+        Free();
+        text_ = longForm;
+    }
+
+    wchar_t* text_ = nullptr;
+};
+
+}  // namespace
+
 namespace os {
 
 int CharSize(const char* p) {
@@ -27,15 +81,39 @@ const char* CommandLine() {
 }
 
 bool ModuleFileName(String& path, unsigned long& error) {
-    char* buffer = path.GetBuffer(MAX_PATH);
-    if (!buffer) {
-        error = ERROR_NOT_ENOUGH_MEMORY;
-        return false;
+    // A path that fills the buffer may be cut: try again with twice the room.
+    for (DWORD size = MAX_PATH;; size *= 2) {
+        char* buffer = path.GetBuffer(static_cast<int>(size));
+        if (!buffer || size > 0x10000) {
+            if (buffer) path.ReleaseBuffer(0);
+            error = ERROR_NOT_ENOUGH_MEMORY;
+            return false;
+        }
+        SetLastError(ERROR_SUCCESS);
+        DWORD length = GetModuleFileNameA(nullptr, buffer, size);
+        error = GetLastError();
+        if (length < size && error != ERROR_INSUFFICIENT_BUFFER) {
+            path.ReleaseBuffer(static_cast<int>(length));
+            return length != 0;
+        }
+        path.ReleaseBuffer(0);
     }
-    DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-    error = GetLastError();
-    path.ReleaseBuffer(length < MAX_PATH ? static_cast<int>(length) : MAX_PATH - 1);
-    return length != 0;
+}
+
+bool FullPath(const char* path, String& full) {
+    DWORD size = GetFullPathNameA(path, 0, nullptr, nullptr);
+    while (size > 0) {
+        char* buffer = full.GetBuffer(static_cast<int>(size));
+        if (!buffer) return false;
+        DWORD length = GetFullPathNameA(path, size + 1, buffer, nullptr);
+        if (length <= size) {
+            full.ReleaseBuffer(static_cast<int>(length));
+            return length != 0;
+        }
+        full.ReleaseBuffer(0);
+        size = length;
+    }
+    return false;
 }
 
 unsigned long ReadProfileValue(const char* section, const char* key, char* buffer, unsigned long size,
@@ -58,13 +136,17 @@ void ShowMessageBox(Handle owner, const char* text, const char* caption, unsigne
     MessageBoxA(window, text, caption, style);
 }
 
-bool SetCurrentDir(const char* path) { return SetCurrentDirectoryA(path) != FALSE; }
+bool SetCurrentDir(const char* path) {
+    WideName name(path);
+    return name.Text() && SetCurrentDirectoryW(name.Text()) != FALSE;
+}
 
 Handle ActiveWindow() { return GetActiveWindow(); }
 
 bool PathExists(const char* path) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(path, &found);
+    WideName name(path);
+    WIN32_FIND_DATAW found;
+    HANDLE search = name.Text() ? FindFirstFileW(name.Text(), &found) : INVALID_HANDLE_VALUE;
     if (search == INVALID_HANDLE_VALUE) return false;
     FindClose(search);
     return true;
@@ -104,8 +186,12 @@ void ListRegistrySubkeys(const char* keyPath, StringList& names) {
 
 Handle LoadDynamicLibrary(const char* path, const char* dependencyFolder, unsigned long& error) {
     // A full path alone does not make the loader search the runtime's bin folder.
-    if (dependencyFolder && *dependencyFolder) SetDllDirectoryA(dependencyFolder);
-    HMODULE library = LoadLibraryA(path);
+    if (dependencyFolder && *dependencyFolder) {
+        WideName folder(dependencyFolder);
+        if (folder.Text()) SetDllDirectoryW(folder.Text());
+    }
+    WideName name(path);
+    HMODULE library = name.Text() ? LoadLibraryW(name.Text()) : nullptr;
     error = library ? 0 : GetLastError();
     return library;
 }
@@ -155,7 +241,10 @@ Handle StartThread(unsigned stackSize, ThreadRoutine routine, void* parameter) {
     auto* start = static_cast<ThreadStart*>(HeapAlloc(GetProcessHeap(), 0, sizeof(ThreadStart)));
     if (!start) return nullptr;
     *start = {routine, parameter};
-    HANDLE thread = CreateThread(nullptr, stackSize, RunThreadRoutine, start, 0, nullptr);
+    // Reserved, not committed, as the JDK's launcher does: a large -Xss costs
+    // address space only, and only a size that space cannot hold fails here.
+    DWORD flags = stackSize ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0;
+    HANDLE thread = CreateThread(nullptr, stackSize, RunThreadRoutine, start, flags, nullptr);
     if (!thread) HeapFree(GetProcessHeap(), 0, start);
     return thread;
 }
