@@ -64,7 +64,8 @@ foreach(arch win32 win64)
         set(objdump x86_64-w64-mingw32-objdump)
     endif()
     add_test(NAME imports_${arch}
-        COMMAND "${CMAKE_SOURCE_DIR}/tests/check-imports.sh" ${objdump} "${KINDLING_DIST}/${arch}/kindling.exe")
+        COMMAND "${CMAKE_SOURCE_DIR}/tests/check-imports.sh" ${objdump} "${KINDLING_DIST}/${arch}/kindling.exe"
+            shell32.dll ole32.dll)
 endforeach()
 
 # The real executable under Wine. A machine that cannot run an architecture
@@ -113,3 +114,8 @@ foreach(libjvm ${KINDLING_LIBJVMS})
     set_tests_properties(jni_${jdk} PROPERTIES
         ENVIRONMENT "KINDLING_LIBJVM=${real};KINDLING_JNI_CLASSES=${KINDLING_JNI_CLASSES}" TIMEOUT 600)
 endforeach()
+
+# Benchmarks: they print figures, never fail a build or a test.
+add_executable(bench_splitters bench/splitters.cpp)
+target_include_directories(bench_splitters PRIVATE tests)
+target_link_libraries(bench_splitters PRIVATE kindling_fake_platform)

@@ -17,7 +17,8 @@ if(KINDLING_WINDOWS_PART STREQUAL "product")
         -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections)
     target_link_options(kindling PRIVATE
         -static -static-libgcc -static-libstdc++ -s -Wl,--gc-sections)
-    target_link_libraries(kindling PRIVATE comctl32 shell32 ole32)
+    # shell32 and ole32 are loaded on first use by the rare paths that need them.
+    target_link_libraries(kindling PRIVATE comctl32)
     set_target_properties(kindling PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${KINDLING_DIST_DIR}")
 else()
     include(cmake/wine_tests.cmake)

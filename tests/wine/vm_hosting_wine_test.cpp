@@ -294,11 +294,14 @@ TEST_F(VmHosting, ExceptionDialogKeepsItsLayoutWhenResizedAndNeverShrinks) {
         if (seen.caption != "Java Exception") return ignore;
         measure(window, before);
         int width = before.dialog.right - before.dialog.left, height = before.dialog.bottom - before.dialog.top;
+        // SetWindowPos on another process's window waits until its thread has
+        // handled the change; the WM_NULL round trip then finds the layout done.
+        DWORD_PTR ignored;
         SetWindowPos(window, nullptr, 0, 0, width + 100, height + 60, SWP_NOMOVE | SWP_NOZORDER);
-        Sleep(300);
+        SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
         measure(window, grown);
         SetWindowPos(window, nullptr, 0, 0, width - 80, height - 50, SWP_NOMOVE | SWP_NOZORDER);
-        Sleep(300);
+        SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
         measure(window, shrunk);
         return ignore;
     };
