@@ -14,7 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int n = static_cast<unsigned char>(script[i + 1]);
         switch (op % 16) {
             case 0: text.Append(text); break;
-            case 1: text.Append(text.c_str() + (text.Length() ? n % text.Length() : 0), n % (text.Length() + 1) / 2); break;
+            case 1: {  // a part of its own buffer
+                int start = text.Length() ? n % text.Length() : 0;
+                text.Append(text.c_str() + start, (text.Length() - start) / 2 + 1);
+                break;
+            }
             case 2: text += static_cast<char>(n); break;
             case 3: text = text.Mid(n % 7 - 2, n / 7); break;
             case 4: text.Find(static_cast<char>(n), n % (text.Length() + 1)); break;

@@ -337,10 +337,11 @@ TEST_F(VmHosting, NonAsciiArgumentArrivesAsItsCharacters) {
 // Inputs of real configurations that the system's own expansion cut (at
 // 32 K characters) or crashed on.
 TEST_F(VmHosting, LongClassPathAndOptionsReachTheVmWhole) {
+    // An environment value holds at most 32,767 characters; used twice it makes more.
     std::string jars;
-    for (int i = 0; jars.size() < 40000; ++i) jars += "lib\\module-" + std::to_string(i) + ".jar;";
-    SetEnvironmentVariableA("KINDLING_JARS", jars.c_str());
-    std::string classPath = std::string(32000, 'c') + ";%KINDLING_JARS%;x.jar";  // about 71 KiB expanded
+    for (int i = 0; jars.size() < 30000; ++i) jars += "lib\\module-" + std::to_string(i) + ".jar;";
+    ASSERT_TRUE(SetEnvironmentVariableA("KINDLING_JARS", jars.c_str()));
+    std::string classPath = std::string(12000, 'c') + ";%KINDLING_JARS%%KINDLING_JARS%;x.jar";  // 72 KiB expanded
     std::string option65535 = "-Dsixtyfive=" + std::string(65535 - 12, 'v');
     std::string option100000 = "-Dlong=%KINDLING_JARS%" + std::string(60000, 'w');
     std::string parameters = option65535 + " " + option100000;
@@ -353,9 +354,11 @@ TEST_F(VmHosting, LongClassPathAndOptionsReachTheVmWhole) {
     ASSERT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
     auto options = RecordValues(Record(), "option");
     ASSERT_EQ(options.size(), 5003u);
-    EXPECT_EQ(options[0], "-Djava.class.path=" + std::string(32000, 'c') + ";" + jars + ";x.jar");
-    EXPECT_EQ(options[1], option65535);
-    EXPECT_EQ(options[2], "-Dlong=" + jars + std::string(60000, 'w'));
+    // Compared as truth values: a failure must not print 100 KiB of text.
+    EXPECT_TRUE(options[0] == "-Djava.class.path=" + std::string(12000, 'c') + ";" + jars + jars + ";x.jar")
+        << options[0].size();
+    EXPECT_TRUE(options[1] == option65535) << options[1].size();
+    EXPECT_TRUE(options[2] == "-Dlong=" + jars + std::string(60000, 'w')) << options[2].size();
     EXPECT_EQ(options[5002], "-Dp4999=4999");
 }
 
@@ -417,8 +420,9 @@ bool CopyLong(const std::string& from, const std::string& to) {
     return CopyFileW(wideFrom.c_str(), wideTo.c_str(), FALSE) != FALSE;
 }
 
-TEST_F(VmHosting, PathsLongerThanMaxPathWork) {
-    std::string longApp = MakeLongFolder(app.Path(), 300);
+// Wine cannot start a program whose own path passes MAX_PATH (CreateProcess
+// answers 2 or 193), so the executable stays short; the runtime does not.
+TEST_F(VmHosting, RuntimePathsLongerThanMaxPathWork) {
     std::string longRuntime = MakeLongFolder(java.Path(), 300) + "\\jre";
     for (const char* folder : {"", "\\bin", "\\bin\\client"}) {
         std::wstring wide = L"\\\\?\\" + std::wstring(longRuntime.begin(), longRuntime.end()) +
@@ -426,18 +430,10 @@ TEST_F(VmHosting, PathsLongerThanMaxPathWork) {
         CreateDirectoryW(wide.c_str(), nullptr);
     }
     ASSERT_TRUE(CopyLong(FakeJvm(), longRuntime + "\\bin\\client\\jvm.dll"));
-    ASSERT_TRUE(CopyLong(KindlingExe(), longApp + "\\run.exe"));
-    std::string ini = "[Java Runtime Environment]\r\nJRE Path=" + longRuntime +
-                      "\r\nMain Class=com.example.App\r\n[Class Path]\r\nClass Path=app.jar\r\n";
-    std::wstring iniPath = L"\\\\?\\" + std::wstring(longApp.begin(), longApp.end()) + L"\\run.ini";
-    HANDLE file = CreateFileW(iniPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(file, ini.data(), static_cast<DWORD>(ini.size()), &written, nullptr);
-    CloseHandle(file);
     World("class com/example/App\nmain=return");
-    DeleteFileA((java / "world.txt.record").c_str());
-    auto result = RunProgram(longApp + "\\run.exe", "run.exe", app.Path());
+    WriteFileBytes(app / "run.ini", "[Java Runtime Environment]\r\nJRE Path=" + longRuntime +
+                                        "\r\nMain Class=com.example.App\r\n[Class Path]\r\nClass Path=app.jar\r\n");
+    auto result = Launch();
     ASSERT_FALSE(result.timedOut) << uidriver::Describe(result);
     EXPECT_EQ(FindDialog(result), nullptr) << uidriver::Describe(result);
     EXPECT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
