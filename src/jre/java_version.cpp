@@ -38,7 +38,8 @@ bool ParseJavaVersion(const String& text, int fill, JavaVersion& version) {
             if (part > kMaxPart) part = kMaxPart;
         }
         int value = static_cast<int>(part);
-        version.parts[count++] = count == 0 && negative ? -value : value;
+        version.parts[count] = count == 0 && negative ? -value : value;
+        ++count;
         while (i < length && !IsDigit(text[i])) ++i;
     }
     version.partCount = count;
