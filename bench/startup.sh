@@ -11,4 +11,4 @@ bits=${arch#win}
 tests=build/winetests$bits
 zpath() { echo "Z:$(readlink -f "$1")" | tr / '\\'; }
 WINEDEBUG=-all exec tests/wine/run-wine "$arch" "build/wineprefix-bench/$arch" "$tests/startup_bench.exe" \
-    "$(zpath "dist/$arch/kindling.exe")" "$(zpath "$tests/startup_floor.exe")" "$(zpath "$tests/fakejvm/jvm.dll")" "$runs"
+    "$(zpath "${KINDLING_EXE:-dist/$arch/kindling.exe}")" "$(zpath "$tests/startup_floor.exe")" "$(zpath "$tests/fakejvm/jvm.dll")" "$runs"

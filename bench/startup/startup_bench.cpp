@@ -13,8 +13,6 @@
 
 namespace {
 
-std::string Folder(const std::string& path) { return path.substr(0, path.rfind('\\')); }
-
 std::string Temp(const char* name) {
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
@@ -43,7 +41,8 @@ std::string Read(const std::string& path) {
 // Microseconds to JNI_CreateJavaVM for one run, or -1.
 long long RunOnce(const std::string& commandLine, const std::string& workingDir, const std::string& record) {
     DeleteFileA(record.c_str());
-    STARTUPINFOA startup = {sizeof startup};
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
     PROCESS_INFORMATION process;
     std::string line = commandLine;
     if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, workingDir.c_str(), &startup,
@@ -87,15 +86,16 @@ int main(int argc, char** argv) {
     std::string script = runtime + "\\world.txt";
     Write(script, "class com/example/App\nmain=return\n");
     SetEnvironmentVariableA("KINDLING_FAKEJVM_SCRIPT", script.c_str());
+    SetEnvironmentVariableA("KINDLING_FLOOR_JVM", jvm.c_str());
     std::string record = script + ".record";
 
     std::vector<long long> product, floor;
     // A first run of each warms Wine's caches; it is not counted.
     RunOnce("\"" + app + "\\run.exe\"", app, record);
-    RunOnce("\"" + app + "\\floor.exe\" \"" + jvm + "\"", app, record);
+    RunOnce("\"" + app + "\\floor.exe\"", app, record);
     for (int i = 0; i < runs; ++i) {
         long long p = RunOnce("\"" + app + "\\run.exe\"", app, record);
-        long long f = RunOnce("\"" + app + "\\floor.exe\" \"" + jvm + "\"", app, record);
+        long long f = RunOnce("\"" + app + "\\floor.exe\"", app, record);
         if (p < 0 || f < 0) {
             fprintf(stderr, "run %d gave no timestamp (product %lld, floor %lld)\n", i, p, f);
             return 1;

@@ -83,6 +83,16 @@ TEST_F(StringTest, AppendingAPartOfItsOwnBufferSurvivesTheMove) {
     EXPECT_EQ(copy, "abcdef");
 }
 
+TEST_F(StringTest, AppendPastTheIntRangeFailsAndKeepsTheText) {
+    String text("ab");
+    // Refused before a byte is read: the length alone would overflow.
+    EXPECT_FALSE(text.Append("x", 0x7FFFFFFF));
+    EXPECT_EQ(text, "ab");
+    EXPECT_EQ(text.GetBuffer(0x7FFFFFFF), nullptr);
+    EXPECT_TRUE(text.Append("c", 1));
+    EXPECT_EQ(text, "abc");
+}
+
 TEST_F(StringTest, FindReadsOnFromACharacterBoundary) {
     fake.codePage932 = true;
     // "\x81;" is one character whose trail byte is ";".
