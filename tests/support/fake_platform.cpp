@@ -166,6 +166,7 @@ int DecodeAnsi(const char* text, int length, unsigned short* out, int capacity) 
 
 
 int CharSize(const char* p) {
+    ++Fake().charSteps;
     if (!*p) return 0;
     if (Fake().codePage932 && IsLead932(static_cast<unsigned char>(*p)) && p[1]) return 2;
     return 1;
