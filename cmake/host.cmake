@@ -22,7 +22,9 @@ kindling_portable_core("")
 # The unit tests run under AddressSanitizer and UBSan, so a read of freed
 # memory or a signed overflow fails the test that reaches it.
 set(KINDLING_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-kindling_portable_core(_checked ${KINDLING_SANITIZE})
+# GCC's bounds warnings misfire on the sanitizers' instrumented code; the
+# plain build above keeps them.
+kindling_portable_core(_checked ${KINDLING_SANITIZE} -Wno-array-bounds)
 
 file(GLOB KINDLING_UNIT_TESTS CONFIGURE_DEPENDS
     tests/framework/*_test.cpp tests/launcher/*_test.cpp tests/config/*_test.cpp tests/jre/*_test.cpp
