@@ -365,7 +365,23 @@ TEST_F(VmHosting, LongClassPathAndOptionsReachTheVmWhole) {
 // The Java main thread's stack is reserved, not committed: a large -Xss
 // keeps the VM on its own thread wherever the address space can hold it.
 TEST_F(VmHosting, LargeStackSizesAreReservedOnTheJavaThread) {
-    if (sizeof(void*) == 4) GTEST_SKIP() << "a 32-bit address space cannot hold these stacks";
+    if (sizeof(void*) == 4) {
+        struct Case { const char* option; const char* primary; };
+        const Case cases[] = {
+            // Reserved, 512 MiB fit beside the process; committed they did not.
+            {"-Xss512m", "0"},
+            // No 32-bit address space holds 3 GiB: the VM runs on the primary thread instead.
+            {"-Xss3g", "1"},
+        };
+        for (const Case& c : cases) {
+            World("class com/example/App\nmain=return");
+            Ini(std::string("Virtual Machine Parameters=") + c.option);
+            auto result = Launch();
+            ASSERT_EQ(result.exitCode, 0u) << c.option << uidriver::Describe(result);
+            EXPECT_EQ(RecordValue(Record(), "create.primaryThread"), c.primary) << c.option;
+        }
+        return;
+    }
     struct Case { const char* option; unsigned long long atLeast; };
     const Case cases[] = {
         {"-Xss3g", 3ull << 30},
