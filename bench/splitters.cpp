@@ -9,6 +9,7 @@
 
 #include "framework/string_list.h"
 #include "jre/java_version.h"
+#include "jvm/class_path.h"
 #include "jvm/vm_options.h"
 #include "launcher/command_line.h"
 #include "launcher/launcher.h"
@@ -63,6 +64,8 @@ void RunPreferredVersions(const String& text) {
     SplitPreferredVersions(text, ';', versions);
 }
 
+void RunClassPath(const String& text) { ExpandClassPathWildcards(text); }
+
 void RunClassPathExpansion(const String& text) {
     String expanded = text;
     ExpandEnvironment(expanded);
@@ -76,6 +79,7 @@ int main() {
         {"VM parameters", "-Dp=1 \"-Dq=a b\" -Xmx25p ", "-Dp=\x95\x5C \"-Dq=\x95\x5C \x95\x5C\" -Xss1m ", RunVmParameters},
         {"quotes", "a\"b c\"\"d\"", "\x95\x5C\"\x95\x5C \x95\x5C\"\"d\"", RunQuotes},
         {"preferred versions", "1.8.0_402;17;", "1.\x95\x5C;17;", RunPreferredVersions},
+        {"class path entries", "lib\\a.jar;lib\\*;", "\x95\x5C\\a.jar;\x95\x5C\\*;", RunClassPath},
         {"class path (%NAME%)", "lib\\a.jar;%LIB%\\b.jar;%NOPE%;", "\x95\x5C\\a.jar;%LIB%\\\x95\x5C.jar;", RunClassPathExpansion},
     };
     printf("%-22s %-6s %12s %12s %8s\n", "splitter", "bytes", "64 KiB (ms)", "1 MiB (ms)", "ratio");

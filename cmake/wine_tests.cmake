@@ -74,3 +74,8 @@ target_link_libraries(startup_floor PRIVATE comctl32)
 set_property(SOURCE bench/startup/floor.rc APPEND PROPERTY INCLUDE_DIRECTORIES "${CMAKE_SOURCE_DIR}/res")
 add_executable(startup_bench bench/startup/startup_bench.cpp)
 add_dependencies(startup_bench startup_floor fakejvm)
+
+# Not a test: bench/search.sh runs it and prints the figures.
+add_executable(search_benchmark bench/search_benchmark.cpp ${KINDLING_PORTABLE_SOURCES} ${KINDLING_WIN32_SOURCES})
+target_include_directories(search_benchmark PRIVATE src res src/jvm/win32 "${KINDLING_JNI_INCLUDE}")
+target_link_libraries(search_benchmark PRIVATE comctl32 shell32 ole32)

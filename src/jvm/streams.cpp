@@ -34,7 +34,7 @@ void TraceRefusal(JNIEnv* env, const char* key, const String& fullPath) {
 StreamFile UsableStreamFile(Launcher& launcher, const String& fileName, const char* key) {
     StreamFile file;
     if (fileName.IsEmpty()) return file;
-    if (!os::FullPath(fileName.c_str(), file.fullPath)) file.fullPath = fileName;
+    if (!os::AbsolutePath(fileName.c_str(), file.fullPath)) file.fullPath = fileName;
     String modulePath;
     unsigned long error = 0;
     if (os::ModuleFileName(modulePath, error) && (file.fullPath.EqualsNoCase(modulePath.c_str()) ||

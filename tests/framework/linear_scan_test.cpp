@@ -5,6 +5,7 @@
 #include <string>
 
 #include "jre/java_version.h"
+#include "jvm/class_path.h"
 #include "jvm/vm_options.h"
 #include "launcher/command_line.h"
 #include "launcher/launcher.h"
@@ -41,6 +42,7 @@ TEST_F(LinearScanTest, SplittersStepEachCharacterABoundedNumberOfTimes) {
              StringList versions;
              SplitPreferredVersions(text, ';', versions);
          }},
+        {"class path entries", "lib\\a.jar;lib\\*;", [](const String& text) { ExpandClassPathWildcards(text); }},
         {"%NAME% references", "%A%%NOPE%x", [](const String& text) {
              String expanded = text;
              ExpandEnvironment(expanded);

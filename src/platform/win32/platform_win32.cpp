@@ -1,6 +1,7 @@
 // The seam's Win32 implementation.
 #include <windows.h>
 #include <commctrl.h>
+#include <stdio.h>
 
 #include "framework/kstring.h"
 #include "framework/string_list.h"
@@ -13,11 +14,12 @@ namespace {
 // full name gets the \\?\ form that lifts the limit on every Windows.
 class WideName {
 public:
-    explicit WideName(const char* name) {
+    // extended: a long name gets the \\?\ form (not for names shown or returned).
+    explicit WideName(const char* name, bool extended = true) {
         int units = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
         if (units <= 0 || !Allocate(units)) return;
         MultiByteToWideChar(CP_ACP, 0, name, -1, text_, units);
-        if (units > MAX_PATH) Extend();
+        if (extended && units > MAX_PATH) Extend();
     }
     ~WideName() { Free(); }
     WideName(const WideName&) = delete;
@@ -59,6 +61,34 @@ private:
     wchar_t* text_ = nullptr;
 };
 
+// UTF-16 text back in the ANSI code page; false when memory runs out.
+bool NarrowInto(const wchar_t* text, int units, String& out) {
+    int bytes = WideCharToMultiByte(CP_ACP, 0, text, units, nullptr, 0, nullptr, nullptr);
+    char* buffer = out.GetBuffer(bytes > 0 ? bytes : 0);
+    if (!buffer) return false;
+    int written = bytes > 0 ? WideCharToMultiByte(CP_ACP, 0, text, units, buffer, bytes, nullptr, nullptr) : 0;
+    out.ReleaseBuffer(written > 0 ? written : 0);
+    return true;
+}
+
+// REG_EXPAND_SZ values as the system expands them; registry values are
+// short, so its 32 K limit does not matter here.
+bool ExpandEnvironmentText(const char* text, String& expanded) {
+    DWORD size = ExpandEnvironmentStringsA(text, nullptr, 0);
+    if (size == 0) return false;
+    // Wine counts the size in UTF-16 units: double-byte text needs up to twice the room.
+    DWORD room = size * 2 + 2;
+    char* buffer = expanded.GetBuffer(static_cast<int>(room));
+    if (!buffer) return false;
+    DWORD written = ExpandEnvironmentStringsA(text, buffer, room);
+    if (written == 0 || written > room) {
+        expanded.ReleaseBuffer(0);
+        return false;
+    }
+    expanded.ReleaseBuffer();
+    return true;
+}
+
 }  // namespace
 
 namespace os {
@@ -98,22 +128,6 @@ bool ModuleFileName(String& path, unsigned long& error) {
         }
         path.ReleaseBuffer(0);
     }
-}
-
-bool FullPath(const char* path, String& full) {
-    DWORD size = GetFullPathNameA(path, 0, nullptr, nullptr);
-    while (size > 0) {
-        char* buffer = full.GetBuffer(static_cast<int>(size));
-        if (!buffer) return false;
-        DWORD length = GetFullPathNameA(path, size + 1, buffer, nullptr);
-        if (length <= size) {
-            full.ReleaseBuffer(static_cast<int>(length));
-            return length != 0;
-        }
-        full.ReleaseBuffer(0);
-        size = length;
-    }
-    return false;
 }
 
 unsigned long ReadProfileValue(const char* section, const char* key, char* buffer, unsigned long size,
@@ -267,6 +281,129 @@ unsigned long long TotalPhysicalMemory() {
     status.dwLength = sizeof status;
     GlobalMemoryStatus(&status);
     return status.dwTotalPhys;
+}
+
+// ---- modern runtimes: both registry roots, small files, folders, the trace ----
+
+namespace {
+HKEY RootKey(RegistryRoot root) { return root == RegistryRoot::CurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE; }
+}  // namespace
+
+bool ReadRegistryValue(RegistryRoot root, const char* keyPath, const char* subkey, const char* valueName,
+                       String& value) {
+    HKEY parent;
+    if (RegOpenKeyExA(RootKey(root), keyPath, 0, KEY_READ, &parent) != ERROR_SUCCESS) return false;
+    HKEY key = parent;
+    // Relative to the parent: a long subkey name never meets the full-path limit.
+    if (subkey && *subkey && RegOpenKeyExA(parent, subkey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        RegCloseKey(parent);
+        return false;
+    }
+    DWORD size = 0, type = 0;
+    bool read = false;
+    if (RegQueryValueExA(key, valueName, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && size > 0 &&
+        (type == REG_SZ || type == REG_EXPAND_SZ)) {
+        String raw;
+        char* buffer = raw.GetBuffer(static_cast<int>(size));
+        if (buffer && RegQueryValueExA(key, valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) ==
+                          ERROR_SUCCESS) {
+            buffer[size] = '\0';
+            raw.ReleaseBuffer();
+            read = !raw.IsEmpty();
+            if (read && type == REG_EXPAND_SZ) {
+                if (!ExpandEnvironmentText(raw.c_str(), value)) value = raw;
+            } else {
+                value = raw;
+            }
+        } else if (buffer) {
+            raw.ReleaseBuffer(0);
+        }
+    }
+    if (key != parent) RegCloseKey(key);
+    RegCloseKey(parent);
+    return read;
+}
+
+void ListRegistrySubkeysIn(RegistryRoot root, const char* keyPath, StringList& names) {
+    HKEY key;
+    if (RegOpenKeyExA(RootKey(root), keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    char name[MAX_PATH];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = MAX_PATH;
+        if (RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names.Append(String(name, static_cast<int>(length)));
+    }
+    RegCloseKey(key);
+}
+
+bool ReadFileStart(const char* path, unsigned long size, String& content) {
+    WideName name(path);
+    HANDLE file = name.Text() ? CreateFileW(name.Text(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE |
+                                            FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                              : INVALID_HANDLE_VALUE;
+    if (file == INVALID_HANDLE_VALUE) return false;
+    char* buffer = content.GetBuffer(static_cast<int>(size));
+    DWORD read = 0;
+    bool ok = buffer && ReadFile(file, buffer, size, &read, nullptr);
+    if (buffer) content.ReleaseBuffer(ok ? static_cast<int>(read) : 0);
+    CloseHandle(file);
+    return ok;
+}
+
+void ListFiles(const char* pattern, StringList& names) {
+    WideName name(pattern);
+    WIN32_FIND_DATAW entry;
+    HANDLE find = name.Text() ? FindFirstFileW(name.Text(), &entry) : INVALID_HANDLE_VALUE;
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        String found;
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            NarrowInto(entry.cFileName, lstrlenW(entry.cFileName), found)) {
+            names.Append(found);
+        }
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+}
+
+bool AbsolutePath(const char* path, String& absolute) {
+    // Wide, as the other file calls: the ANSI one stops at MAX_PATH under Wine.
+    WideName name(path, false);
+    if (!name.Text()) return false;
+    DWORD units = GetFullPathNameW(name.Text(), 0, nullptr, nullptr);
+    if (units == 0) return false;
+    wchar_t* full = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, sizeof(wchar_t) * units));
+    if (!full) return false;
+    DWORD length = GetFullPathNameW(name.Text(), units, full, nullptr);
+    bool made = length != 0 && length < units && NarrowInto(full, static_cast<int>(length), absolute);
+    HeapFree(GetProcessHeap(), 0, full);
+    return made;
+}
+
+void AppendToFile(const char* path, const char* text, int length) {
+    WideName name(path);
+    if (!name.Text()) return;
+    HANDLE file = CreateFileW(name.Text(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, text, static_cast<DWORD>(length), &written, nullptr);
+    CloseHandle(file);
+}
+
+int FormatArgumentList(char* buffer, int size, const char* format, va_list args) {
+    if (size <= 0) return -1;
+    // The system's msvcrt, not MinGW's own printf and its floating-point baggage.
+    int length = _vsnprintf(buffer, static_cast<size_t>(size - 1), format, args);
+    if (length < 0 || length >= size) length = size - 1;
+    buffer[length] = '\0';
+    return length;
+}
+
+void AppendToStandardError(const char* text, int length) {
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(error, text, static_cast<DWORD>(length), &written, nullptr);
 }
 
 void PrepareUserInterface() {
