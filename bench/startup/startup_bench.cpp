@@ -90,22 +90,33 @@ int main(int argc, char** argv) {
     std::string record = script + ".record";
 
     std::vector<long long> product, floor;
+    // Each product run beside the floor run that follows it: both meet the same load.
+    std::vector<long long> pairRatios;  // in thousandths
     // A first run of each warms Wine's caches; it is not counted.
     RunOnce("\"" + app + "\\run.exe\"", app, record);
     RunOnce("\"" + app + "\\floor.exe\"", app, record);
     for (int i = 0; i < runs; ++i) {
-        long long p = RunOnce("\"" + app + "\\run.exe\"", app, record);
-        long long f = RunOnce("\"" + app + "\\floor.exe\"", app, record);
+        // Which runs first alternates, so neither gains from what the other left cached.
+        long long p = 0, f = 0;
+        if (i % 2 == 0) {
+            p = RunOnce("\"" + app + "\\run.exe\"", app, record);
+            f = RunOnce("\"" + app + "\\floor.exe\"", app, record);
+        } else {
+            f = RunOnce("\"" + app + "\\floor.exe\"", app, record);
+            p = RunOnce("\"" + app + "\\run.exe\"", app, record);
+        }
         if (p < 0 || f < 0) {
             fprintf(stderr, "run %d gave no timestamp (product %lld, floor %lld)\n", i, p, f);
             return 1;
         }
         product.push_back(p);
         floor.push_back(f);
+        pairRatios.push_back(f > 0 ? p * 1000 / f : 0);
     }
     double productMs = Median(product) / 1000, floorMs = Median(floor) / 1000;
     printf("start-up to JNI_CreateJavaVM under Wine, medians of %d interleaved runs\n", runs);
     printf("  product: %8.2f ms\n  floor:   %8.2f ms\n  ratio:   %8.3f (goal <= 1.10)\n", productMs, floorMs,
            productMs / floorMs);
+    printf("  median of the paired ratios: %.3f\n", Median(pairRatios) / 1000);
     return 0;
 }
