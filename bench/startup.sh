@@ -1,27 +1,14 @@
 #!/bin/sh
-# The sample application through dist/linux/kindling against `java -cp ...`
-# with the same options and the same runtime, for every JDK under
-# /usr/lib/jvm: median wall time of 30 interleaved runs each, their ratio,
-# and the peak resident set of each. A report, not a gate.
-# Usage: bench/startup.sh [RUNS]   (after scripts/setup or scripts/test)
+# Start-up under Wine: process start to JNI_CreateJavaVM for the product and
+# for a floor exe (same manifest, framework start, same jvm.dll), interleaved;
+# prints the medians and their ratio. A report, not a gate.
+# Usage: bench/startup.sh [RUNS] [win64|win32]   (after a build into build/)
 set -eu
 cd "$(dirname "$0")/.."
-runs=${1:-30}
-bench=build/startup_linux
-[ -x "$bench" ] || cmake --build build --target startup_linux >/dev/null
-folder=build/bench-hello
-examples/hello/build.sh "$folder" >/dev/null
-# The launcher's -Xmx10%p, resolved as it resolves it.
-total_kb=$(( $(getconf _PHYS_PAGES) * $(getconf PAGE_SIZE) / 1024 ))
-xmx=$(awk -v t="$total_kb" 'BEGIN { printf "%d", t * 0.1 }')
-seen=""
-for java in /usr/lib/jvm/*/bin/java; do
-    home=$(dirname "$(dirname "$(readlink -f "$java")")")
-    case " $seen " in *" $home "*) continue ;; esac
-    seen="$seen $home"
-    [ -f "$home/lib/server/libjvm.so" ] || continue
-    sed "s|^Minimum Version=.*|JRE Path=$home|" examples/hello/hello.ini > "$folder/hello.ini"
-    echo "== $home"
-    "$bench" "$runs" "$folder" -- "$PWD/$folder/hello" bench \
-        -- "$home/bin/java" "-Xmx${xmx}K" -Xss1m -cp hello.jar hello.Hello bench
-done
+runs=${1:-21}
+arch=${2:-win64}
+bits=${arch#win}
+tests=build/winetests$bits
+zpath() { echo "Z:$(readlink -f "$1")" | tr / '\\'; }
+WINEDEBUG=-all exec tests/wine/run-wine "$arch" "build/wineprefix-bench/$arch" "$tests/startup_bench.exe" \
+    "$(zpath "${KINDLING_EXE:-dist/$arch/kindling.exe}")" "$(zpath "$tests/startup_floor.exe")" "$(zpath "$tests/fakejvm/jvm.dll")" "$runs"

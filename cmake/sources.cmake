@@ -38,6 +38,7 @@ set(KINDLING_WIN32_SOURCES
     src/jre/win32/missing_jre_dialog_win32.cpp
     src/jvm/win32/java_exception_dialog_win32.cpp
     src/framework/win32/dialog_resize.cpp
+    src/framework/win32/on_demand.cpp
 )
 
 # The JDK's jni.h, included from where the JDK installs it.

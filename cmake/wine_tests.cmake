@@ -33,7 +33,7 @@ add_executable(kindling_wine_tests
     tests/wine/wine_support.cpp
     tests/wine/wine_main.cpp
     $<TARGET_OBJECTS:kindling_objects>)
-target_include_directories(kindling_wine_tests PRIVATE src res tests/wine src/jvm/win32 "${KINDLING_JNI_INCLUDE}")
+target_include_directories(kindling_wine_tests PRIVATE src res tests tests/wine src/jvm/win32 "${KINDLING_JNI_INCLUDE}")
 target_link_libraries(kindling_wine_tests PRIVATE uidriver gtest comctl32 shell32 ole32)
 
 # The single-instance hand-off benchmark (bench/handoff.sh runs it).
@@ -73,6 +73,16 @@ add_executable(fakejvm_driver tests/wine/fakejvm/driver.cpp)
 target_include_directories(fakejvm_driver PRIVATE src src/jvm/win32 "${KINDLING_JNI_INCLUDE}")
 target_link_libraries(fakejvm_driver PRIVATE shell32)
 add_dependencies(kindling_wine_tests fakejvm fakejvm_dep fakejvm_driver)
+
+# The start-up benchmark (bench/startup.sh): a floor exe with the product's
+# manifest that only starts the framework and loads jvm.dll, and the driver.
+add_executable(startup_floor WIN32 bench/startup/floor.cpp bench/startup/floor.rc)
+target_include_directories(startup_floor PRIVATE src/jvm/win32 "${KINDLING_JNI_INCLUDE}")
+target_compile_options(startup_floor PRIVATE -Os)
+target_link_libraries(startup_floor PRIVATE comctl32)
+set_property(SOURCE bench/startup/floor.rc APPEND PROPERTY INCLUDE_DIRECTORIES "${CMAKE_SOURCE_DIR}/res")
+add_executable(startup_bench bench/startup/startup_bench.cpp)
+add_dependencies(startup_bench startup_floor fakejvm)
 
 # Not a test: bench/search.sh runs it and prints the figures.
 add_executable(search_benchmark bench/search_benchmark.cpp $<TARGET_OBJECTS:kindling_objects>)

@@ -124,20 +124,21 @@ TEST_F(PosixPlatformTest, TextIsUtf8) {
     }
 }
 
-TEST_F(PosixPlatformTest, EnvironmentReferencesExpandLikeWindows) {
+TEST_F(PosixPlatformTest, EnvironmentValuesEmptyOrUnset) {
     setenv("KINDLING_A", "/opt/a", 1);
+    setenv("KINDLING_EMPTY", "", 1);
     unsetenv("KINDLING_UNSET");
-    struct Case { const char* text; const char* expanded; };
+    struct Case { const char* name; bool set; const char* value; };
     const Case cases[] = {
-        {"%KINDLING_A%/lib", "/opt/a/lib"},
-        {"%KINDLING_UNSET%:%KINDLING_A%", "%KINDLING_UNSET%:/opt/a"},
-        {"50%", "50%"},
-        {"%%", "%%"},
+        {"KINDLING_A", true, "/opt/a"},
+        {"KINDLING_EMPTY", true, ""},  // set, though empty
+        {"KINDLING_UNSET", false, ""},
+        {"kindling_a", false, ""},     // names are case-sensitive here
     };
     for (const Case& c : cases) {
-        String expanded;
-        ASSERT_TRUE(os::ExpandEnvironmentText(c.text, expanded));
-        EXPECT_STREQ(expanded.c_str(), c.expanded) << c.text;
+        String value;
+        EXPECT_EQ(os::ReadEnvironment(c.name, value), c.set) << c.name;
+        if (c.set) EXPECT_STREQ(value.c_str(), c.value) << c.name;
     }
 }
 

@@ -305,29 +305,6 @@ void* FindExport(Handle library, const char* name, unsigned long& error) {
 
 void SetEnvironment(const char* name, const char* value) { setenv(name, value, 1); }
 
-bool ExpandEnvironmentText(const char* text, String& expanded) {
-    String out;
-    for (const char* p = text; *p;) {
-        const char* close = *p == '%' ? strchr(p + 1, '%') : nullptr;
-        if (!close) {
-            out += *p++;
-            continue;
-        }
-        String name(p + 1, static_cast<int>(close - p - 1));
-        const char* value = name.IsEmpty() ? nullptr : getenv(name.c_str());
-        if (value) {
-            out += value;
-            p = close + 1;
-        } else {
-            // Undefined: kept as written, and its closing % may open the next one.
-            out.Append(p, static_cast<int>(close - p));
-            p = close;
-        }
-    }
-    expanded = out;
-    return true;
-}
-
 Handle StartThread(unsigned stackSize, ThreadRoutine routine, void* parameter) {
     auto* thread = static_cast<PosixThread*>(malloc(sizeof(PosixThread)));
     if (!thread) return nullptr;

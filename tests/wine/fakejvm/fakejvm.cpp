@@ -34,6 +34,7 @@
 //
 // The record: "key=value" lines appended in order, each on disk at once.
 //   defaultargs=<version> <result>     JNI_GetDefaultJavaVMInitArgs
+//   create.sinceStart=<microseconds from the process's creation to the call>,
 //   create.version, create.ignoreUnrecognized, option=<string> (each),
 //   hook=<vfprintf|exit|abort> (hook options, which are not recorded as options),
 //   create.rejected=<option>, create.primaryThread=1|0, create.stack=<bytes
@@ -387,9 +388,27 @@ JNIEXPORT jint JNICALL JNI_GetDefaultJavaVMInitArgs(void* args) {
     return result;
 }
 
+// Microseconds since the process was created: the start-up benchmark's figure.
+long long SinceProcessStart() {
+    FILETIME created, exited, kernel, user, now;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return -1;
+    using PreciseTime = VOID(WINAPI*)(LPFILETIME);
+    static PreciseTime precise = reinterpret_cast<PreciseTime>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetSystemTimePreciseAsFileTime")));
+    if (precise) {
+        precise(&now);
+    } else {
+        GetSystemTimeAsFileTime(&now);
+    }
+    auto ticks = [](const FILETIME& t) { return (static_cast<long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    return (ticks(now) - ticks(created)) / 10;
+}
+
 JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** penv, void* args) {
+    long long sinceStart = SinceProcessStart();
     Locked locked;
     ReadScriptOnce();
+    Record("create.sinceStart", std::to_string(sinceStart));
     World& world = TheWorld();
     const JavaVMInitArgs* initArgs = static_cast<const JavaVMInitArgs*>(args);
     // HotSpot clears the caller's pointers only when creation itself failed.
