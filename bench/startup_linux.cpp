@@ -1,6 +1,8 @@
 // Runs two commands interleaved, each as its own process with its output
-// discarded, and prints the median wall time of each, their ratio, and the
-// median of each one's peak resident set.
+// discarded, and prints the median wall time of each, their ratio, the
+// median of the ratios of each run's pair (robust against a load that comes
+// and goes), and the median of each one's peak resident set. The order
+// alternates, so neither always runs after the other.
 // Usage: startup_linux <runs> <folder> -- <command A...> -- <command B...>
 #include <fcntl.h>
 #include <stdio.h>
@@ -73,8 +75,10 @@ int main(int argc, char** argv) {
     for (auto& command : commands) RunOnce(folder, command);
     std::vector<double> times[2];
     std::vector<long> peaks[2];
+    std::vector<double> pairRatios;
     for (int run = 0; run < runs; ++run) {
-        for (int k = 0; k < 2; ++k) {
+        for (int step = 0; step < 2; ++step) {
+            int k = run % 2 ? 1 - step : step;
             Sample sample = RunOnce(folder, commands[k]);
             if (sample.status != 0) {
                 fprintf(stderr, "%s ended with %d\n", commands[k][0], sample.status);
@@ -83,12 +87,14 @@ int main(int argc, char** argv) {
             times[k].push_back(sample.seconds);
             peaks[k].push_back(sample.peakKb);
         }
+        pairRatios.push_back(times[0].back() / times[1].back());
     }
     double a = Median(times[0]), b = Median(times[1]);
     printf("   %-10s median %7.1f ms, peak RSS median %7ld KiB  (%s)\n", "launcher", a * 1000, Median(peaks[0]),
            commands[0][0]);
     printf("   %-10s median %7.1f ms, peak RSS median %7ld KiB  (%s)\n", "java", b * 1000, Median(peaks[1]),
            commands[1][0]);
-    printf("   ratio launcher/java: %.3f (goal <= 1.00), %d runs each, interleaved\n", a / b, runs);
+    printf("   ratio launcher/java: %.3f of the medians, %.3f median of paired runs (goal <= 1.00), %d runs each,"
+           " interleaved\n", a / b, Median(pairRatios), runs);
     return 0;
 }
