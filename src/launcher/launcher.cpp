@@ -71,7 +71,8 @@ bool Launcher::Prepare() {
 int Launcher::Run() {
     if (IsLaterStart(*this)) return AwaitInstanceAnswer(*this);
     if (FindArgument(arguments, "-nosplash") < 0 && FindArgument(arguments, "/nosplash") < 0) {
-        if (!StartSplash(*this)) return 0;
+        // Its box has been shown: a launch that cannot read its configuration failed.
+        if (!StartSplash(*this)) return -1;
     }
     PrepareSearchPaths(*this);
     if (!LoadJvmLibrary(*this)) return -1;

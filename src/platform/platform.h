@@ -65,6 +65,14 @@ Handle StartThread(unsigned stackSize, ThreadRoutine routine, void* parameter);
 // Waits without limit for the thread, closes its handle, returns its exit code.
 unsigned long JoinThread(Handle thread);
 
+// Threads that run a message loop (the splash window's).
+// A new thread with its identifier, for posting to its queue; null on failure.
+Handle StartThread(unsigned stackSize, ThreadRoutine routine, void* parameter, unsigned long& threadId);
+// The calling thread's message loop: retrieve, translate, dispatch until WM_QUIT.
+void RunMessageLoop();
+// Posts WM_QUIT to the thread until it has ended, then closes its handle.
+void StopMessageLoopThread(Handle thread, unsigned long threadId);
+
 // Text of the ANSI code page as UTF-16; returns the units written, at most
 // capacity (length units always suffice).
 int DecodeAnsi(const char* text, int length, unsigned short* out, int capacity);

@@ -8,12 +8,47 @@ bool StartSplash(Launcher& launcher) {
     if (!GetIniPath(launcher, path)) return false;
     launcher.splashImage = ReadIniValue(path, ini::kDisplaySection, ini::kSplashScreen);
     launcher.splashShadow = ReadIniValue(path, ini::kDisplaySection, ini::kSplashScreenShadow);
-    // Not built yet: the splash window. The splash is optional, so the launch
-    // goes on without one.
+    if (launcher.splashImage.IsEmpty()) return true;
+    bool autoClose = IsAutoCloseRequested(ReadIniValue(path, ini::kDisplaySection, ini::kSplashScreenAutoClose));
+    launcher.splashWindow = NewSplashWindow(autoClose);
+    if (!launcher.splashWindow) return true;
+    // The splash is optional: without its thread the launch goes on without it.
+    launcher.splashThread = os::StartThread(0, RunSplashThread, &launcher, launcher.splashThreadId);
     return true;
+}
+
+unsigned long RunSplashThread(void* parameter) {
+    Launcher& launcher = *static_cast<Launcher*>(parameter);
+    SplashWindow& window = *launcher.splashWindow;
+    launcher.ownerWindow = CreateSplashWindow(window, launcher.splashImage, IsShadowRequested(launcher.splashShadow));
+    ShowSplashWindow(window);
+    os::RunMessageLoop();
+    DestroySplashWindow(window);
+    return 0;
 }
 
 void CloseSplash(Launcher& launcher) {
     if (!launcher.splashWindow) return;
-    // Not built yet: no splash window is ever created.
+    if (launcher.splashThread) {
+        os::StopMessageLoopThread(launcher.splashThread, launcher.splashThreadId);
+        launcher.splashThread = nullptr;
+    }
+    DeleteSplashWindow(launcher.splashWindow);
+    launcher.splashWindow = nullptr;
+}
+
+bool IsShadowRequested(const String& value) { return value == "true"; }
+
+bool IsAutoCloseRequested(const String& value) { return value == "yes"; }
+
+int HimetricToPixels(long himetric, int pixelsPerInch) {
+    long long product = static_cast<long long>(himetric) * pixelsPerInch;
+    long long half = 2540 / 2;
+    return static_cast<int>(product >= 0 ? (product + half) / 2540 : (product - half) / 2540);
+}
+
+SplashRect CenteredSplashRect(int width, int height, int screenWidth, int screenHeight) {
+    int left = (screenWidth - width) / 2;
+    int top = (screenHeight - height) / 2;
+    return {left, top, left + width, top + height};
 }
