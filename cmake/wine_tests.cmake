@@ -28,6 +28,7 @@ add_executable(kindling_wine_tests
     ${KINDLING_WINE_TESTS}
     tests/wine/wine_support.cpp
     tests/wine/wine_main.cpp
+    tests/wine/splash_pictures.cpp
     ${KINDLING_PORTABLE_SOURCES}
     ${KINDLING_WIN32_SOURCES})
 target_include_directories(kindling_wine_tests PRIVATE src res tests/wine src/jvm/win32 "${KINDLING_JNI_INCLUDE}")

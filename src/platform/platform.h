@@ -72,6 +72,12 @@ Handle StartThread(unsigned stackSize, ThreadRoutine routine, void* parameter, u
 void RunMessageLoop();
 // Posts WM_QUIT to the thread until it has ended, then closes its handle.
 void StopMessageLoopThread(Handle thread, unsigned long threadId);
+// One-shot signals from such a thread: null when none can be made.
+Handle CreateSignal();
+void RaiseSignal(Handle signal);
+// Returns once the signal is raised or the thread has ended.
+void WaitForSignalOrThread(Handle signal, Handle thread);
+void CloseSignal(Handle signal);
 
 // Text of the ANSI code page as UTF-16; returns the units written, at most
 // capacity (length units always suffice).

@@ -13,7 +13,13 @@ bool StartSplash(Launcher& launcher) {
     launcher.splashWindow = NewSplashWindow(autoClose);
     if (!launcher.splashWindow) return true;
     // The splash is optional: without its thread the launch goes on without it.
+    launcher.splashReady = os::CreateSignal();
     launcher.splashThread = os::StartThread(0, RunSplashThread, &launcher, launcher.splashThreadId);
+    // A box of a later step must not open before the window that owns it:
+    // unowned, the splash shown after it would cover it.
+    if (launcher.splashThread && launcher.splashReady) os::WaitForSignalOrThread(launcher.splashReady, launcher.splashThread);
+    if (launcher.splashReady) os::CloseSignal(launcher.splashReady);
+    launcher.splashReady = nullptr;
     return true;
 }
 
@@ -21,6 +27,7 @@ unsigned long RunSplashThread(void* parameter) {
     Launcher& launcher = *static_cast<Launcher*>(parameter);
     SplashWindow& window = *launcher.splashWindow;
     launcher.ownerWindow = CreateSplashWindow(window, launcher.splashImage, IsShadowRequested(launcher.splashShadow));
+    if (launcher.splashReady) os::RaiseSignal(launcher.splashReady);
     ShowSplashWindow(window);
     os::RunMessageLoop();
     DestroySplashWindow(window);

@@ -72,8 +72,9 @@ TEST_F(SplashTest, ShowsThePictureUntilClosedOnceEvenWhenClosedTwice) {
     EXPECT_EQ(launcher.splashImage, "pictures\\splash.bmp");
     EXPECT_EQ(launcher.splashThreadId, 42u);
     EXPECT_EQ(launcher.ownerWindow, fake.splashWindowHandle);
-    EXPECT_EQ(fake.splashCalls,
-              (Calls{"new autoClose=0", "create pictures\\splash.bmp shadow=1", "show", "loop", "destroy"}));
+    // StartSplash returns once the window exists and owns what follows.
+    EXPECT_EQ(fake.splashCalls, (Calls{"new autoClose=0", "signal", "create pictures\\splash.bmp shadow=1", "raise",
+                                       "show", "loop", "destroy", "wait", "close signal"}));
     fake.splashCalls.clear();
     CloseSplash(launcher);
     CloseSplash(launcher);
@@ -85,17 +86,17 @@ TEST_F(SplashTest, ShowsThePictureUntilClosedOnceEvenWhenClosedTwice) {
 TEST_F(SplashTest, SettingsReachTheWindow) {
     struct Case { const char* shadow; const char* autoClose; Calls calls; };
     const Case cases[] = {
-        {nullptr, nullptr, {"new autoClose=0", "create a.gif shadow=0"}},
-        {"True", "Yes", {"new autoClose=0", "create a.gif shadow=0"}},
-        {"true", "yes", {"new autoClose=1", "create a.gif shadow=1"}},
+        {nullptr, nullptr, {"new autoClose=0", "signal", "create a.gif shadow=0"}},
+        {"True", "Yes", {"new autoClose=0", "signal", "create a.gif shadow=0"}},
+        {"true", "yes", {"new autoClose=1", "signal", "create a.gif shadow=1"}},
     };
     for (const Case& c : cases) {
         ResetFake();
         Configure("a.gif", c.shadow, c.autoClose);
         Launcher launcher;
         ASSERT_TRUE(StartSplash(launcher));
-        ASSERT_GE(Fake().splashCalls.size(), 2u);
-        EXPECT_EQ(Calls(Fake().splashCalls.begin(), Fake().splashCalls.begin() + 2), c.calls);
+        ASSERT_GE(Fake().splashCalls.size(), 3u);
+        EXPECT_EQ(Calls(Fake().splashCalls.begin(), Fake().splashCalls.begin() + 3), c.calls);
     }
 }
 
@@ -118,7 +119,7 @@ TEST_F(SplashTest, WithoutItsThreadClosingOnlyDeletesTheWindowObject) {
     EXPECT_TRUE(StartSplash(launcher));
     EXPECT_EQ(launcher.ownerWindow, nullptr);
     CloseSplash(launcher);
-    EXPECT_EQ(fake.splashCalls, (Calls{"new autoClose=0", "delete"}));
+    EXPECT_EQ(fake.splashCalls, (Calls{"new autoClose=0", "signal", "close signal", "delete"}));
 }
 
 TEST_F(SplashTest, OnlyTheExactSwitchesSuppressIt) {
@@ -156,7 +157,7 @@ TEST_F(SplashTest, BoxOfAFailedRunStepIsOwnedByTheSplashWhichClosesInTheTeardown
         ASSERT_EQ(fake.boxes.size(), 1u);
         EXPECT_EQ(fake.boxes[0].owner, fake.splashWindowHandle);
         // Still up after the box: only the teardown ends it.
-        EXPECT_EQ(fake.splashCalls.back(), "destroy");
+        EXPECT_EQ(fake.splashCalls.back(), "close signal");
     }
     EXPECT_EQ(Calls(fake.splashCalls.end() - 2, fake.splashCalls.end()), (Calls{"stop 42", "delete"}));
 }

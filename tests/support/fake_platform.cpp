@@ -174,6 +174,18 @@ void StopMessageLoopThread(Handle, unsigned long threadId) {
     Fake().splashCalls.push_back("stop " + std::to_string(threadId));
 }
 
+Handle CreateSignal() {
+    static int signal;
+    Fake().splashCalls.push_back("signal");
+    return &signal;
+}
+
+void RaiseSignal(Handle) { Fake().splashCalls.push_back("raise"); }
+
+void WaitForSignalOrThread(Handle, Handle) { Fake().splashCalls.push_back("wait"); }
+
+void CloseSignal(Handle) { Fake().splashCalls.push_back("close signal"); }
+
 unsigned long JoinThread(Handle thread) { return *static_cast<unsigned long*>(thread); }
 
 // Each byte is the character of the same number (Latin-1).

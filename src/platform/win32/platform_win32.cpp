@@ -187,6 +187,17 @@ void StopMessageLoopThread(Handle thread, unsigned long threadId) {
     CloseHandle(thread);
 }
 
+Handle CreateSignal() { return CreateEventA(nullptr, TRUE, FALSE, nullptr); }
+
+void RaiseSignal(Handle signal) { SetEvent(signal); }
+
+void WaitForSignalOrThread(Handle signal, Handle thread) {
+    HANDLE either[2] = {signal, thread};
+    WaitForMultipleObjects(2, either, FALSE, INFINITE);
+}
+
+void CloseSignal(Handle signal) { CloseHandle(signal); }
+
 unsigned long JoinThread(Handle thread) {
     WaitForSingleObject(thread, INFINITE);
     DWORD code = 0;

@@ -16,6 +16,8 @@
 //   out <text> / err <text>   println to the current System.out / System.err
 //   thread <ms> / daemon <ms> start a (non-)daemon Java thread living <ms>
 //   sleep <ms>                the method waits
+//   wait <event>              the method waits until the test sets that named event
+//   window <title>            shows a top-level window and runs its event loop until it is closed
 //   throw <class> [message]   leaves the exception pending and returns
 //   exit <n>                  System.exit(n): the exit hook, then ExitProcess
 //   return / returnint <n>    returns (an int method returns 0 by default)
@@ -32,6 +34,8 @@
 //   call=<class>.<name><signature> (every method run), args.length=<n> and
 //   arg=<UTF-8> (String[] parameters; control characters as \xHH),
 //   pending=<exception>, describe=<exception>, worldthread.start/end=<n>,
+//   wait=<event> signalled|not signalled, window=shown|closed <title>,
+//   create.elapsedUs=<microseconds from the process's creation to JNI_CreateJavaVM>,
 //   exit=<code>, attach=<result> <name>, detach=<result>[ (why)],
 //   destroy=begin, destroy.waiting=<why>, destroy=<result>,
 //   jniwarning=<misuse HotSpot tolerates>, and before an abort
@@ -366,7 +370,19 @@ JNIEXPORT jint JNICALL JNI_GetDefaultJavaVMInitArgs(void* args) {
     return result;
 }
 
+// Taken first thing, before the script is read: the launcher's start-up up to here.
+static unsigned long long MicrosecondsSinceProcessCreation() {
+    FILETIME created, exited, kernel, user, now;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+    GetSystemTimeAsFileTime(&now);
+    auto ticks = [](const FILETIME& time) {
+        return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    return (ticks(now) - ticks(created)) / 10;
+}
+
 JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** penv, void* args) {
+    unsigned long long elapsed = MicrosecondsSinceProcessCreation();
     Locked locked;
     ReadScriptOnce();
     World& world = TheWorld();
@@ -388,6 +404,7 @@ JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** penv, void* args) {
         Record("option", Printable(text));
     }
     RecordCreation();
+    Record("create.elapsedUs", std::to_string(elapsed));
     if (world.created) return finish(JNI_EEXIST, false);
     if (!world.safeToRecreate) return finish(JNI_ERR, false);
     if (!SupportedVersion(initArgs->version)) return finish(JNI_EVERSION, true);

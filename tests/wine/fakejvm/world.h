@@ -43,9 +43,9 @@ struct Value {
 };
 
 struct Step {
-    enum class Op { Out, Err, Thread, Daemon, Sleep, Return, ReturnInt, Throw, Exit };
+    enum class Op { Out, Err, Thread, Daemon, Sleep, Wait, Window, Return, ReturnInt, Throw, Exit };
     Op op = Op::Return;
-    std::string text;  // Out/Err: the line; Throw: the class
+    std::string text;  // Out/Err: the line; Throw: the class; Wait: the event; Window: the title
     std::string message;
     bool hasMessage = false;
     long number = 0;
