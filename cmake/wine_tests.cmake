@@ -65,3 +65,7 @@ add_executable(fakejvm_driver tests/wine/fakejvm/driver.cpp)
 target_include_directories(fakejvm_driver PRIVATE src src/jvm/win32 "${KINDLING_JNI_INCLUDE}")
 target_link_libraries(fakejvm_driver PRIVATE shell32)
 add_dependencies(kindling_wine_tests fakejvm fakejvm_dep fakejvm_driver)
+
+# Start-up time to JNI_CreateJavaVM (bench/startup.sh runs it).
+add_executable(startup_bench bench/startup_bench.cpp)
+add_dependencies(startup_bench fakejvm)
