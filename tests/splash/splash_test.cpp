@@ -147,6 +147,16 @@ TEST_F(SplashTest, OnlyTheExactSwitchesSuppressIt) {
     }
 }
 
+TEST_F(SplashTest, ALaterStartUnderSingleInstanceShowsNone) {
+    Configure("a.bmp");
+    Launcher launcher;
+    launcher.singleInstance = true;
+    launcher.isFirstInstance = false;
+    launcher.Run();
+    EXPECT_TRUE(fake.splashCalls.empty());
+    for (const auto& read : fake.profileReads) EXPECT_NE(read, "Display/Splash Screen");
+}
+
 TEST_F(SplashTest, BoxOfAFailedRunStepIsOwnedByTheSplashWhichClosesInTheTeardown) {
     Configure("a.bmp");
     fake.Ini()["Java Runtime Environment"]["JRE Path"] = "C:\\Java";
