@@ -3,6 +3,7 @@
 // pixels from a screenshot of the screen.
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -266,6 +267,41 @@ TEST_F(SplashScreen, UnreadablePictureGivesAnEmptyWindowAndTheLaunchGoesOn) {
                   (std::vector<long>{512, 384, 512, 384}));
         EXPECT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
         EXPECT_NE(Record().find("call=com/example/App.main"), std::string::npos) << Record();
+    }
+}
+
+std::vector<std::string> LoadedAtCreation(const std::string& record) {
+    std::vector<std::string> loaded;
+    for (size_t at = record.find("create.loaded="); at != std::string::npos; at = record.find("create.loaded=", at + 1)) {
+        size_t end = record.find_first_of("\r\n", at);
+        loaded.push_back(record.substr(at + 14, end - at - 14));
+    }
+    return loaded;
+}
+
+// A launch without a splash never maps the picture libraries; one with a
+// picture maps those its format needs. (ole32 is imported for another dialog.)
+TEST_F(SplashScreen, PictureLibrariesAreLoadedOnlyForASplash) {
+    struct Case { const char* name; std::string display; const char* arguments; std::vector<std::string> loaded; };
+    const Case cases[] = {
+        {"no splash configured", "", "", {}},
+        {"suppressed", "Splash Screen=splash.bmp", " -nosplash", {}},
+        {"bitmap", "Splash Screen=splash.bmp", "", {"oleaut32.dll"}},
+        {"png", "Splash Screen=splash.png", "", {"oleaut32.dll", "windowscodecs.dll"}},
+    };
+    std::string error;
+    ASSERT_TRUE(WriteQuarterBmp(app / "splash.bmp", 40, 20, error)) << error;
+    ASSERT_TRUE(WriteQuarterEncoded(app / "splash.png", "png", 40, 20, false, error)) << error;
+    World("return");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ini(c.display);
+        SeenSplash splash;
+        auto result = Launch(c.arguments, splash);
+        ASSERT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
+        std::vector<std::string> loaded = LoadedAtCreation(Record());
+        loaded.erase(std::remove(loaded.begin(), loaded.end(), "ole32.dll"), loaded.end());
+        EXPECT_EQ(loaded, c.loaded) << Record();
     }
 }
 
