@@ -135,8 +135,14 @@ int main(int argc, char** argv) {
         double median = Median(launcher.milliseconds);
         auto sorted = launcher.milliseconds;
         std::sort(sorted.begin(), sorted.end());
-        printf("  %-10s median %7.2f ms  (min %7.2f, max %7.2f)  ratio to %s %.3f\n", launcher.label.c_str(), median,
-               sorted.front(), sorted.back(), launchers[0].label.c_str(), base > 0 ? median / base : 0.0);
+        // Each run against the base's run of the same round: drifts of the machine cancel out.
+        std::vector<double> paired;
+        for (size_t i = 0; i < launcher.milliseconds.size(); ++i) {
+            paired.push_back(launcher.milliseconds[i] / launchers[0].milliseconds[i]);
+        }
+        printf("  %-10s median %7.2f ms  (min %7.2f, max %7.2f)  ratio to %s: of medians %.3f, median of pairs %.3f\n",
+               launcher.label.c_str(), median, sorted.front(), sorted.back(), launchers[0].label.c_str(),
+               base > 0 ? median / base : 0.0, Median(paired));
     }
     return 0;
 }
