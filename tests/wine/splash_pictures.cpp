@@ -150,6 +150,52 @@ bool WriteQuarterEmf(const std::string& path, int width, int height, std::string
     return true;
 }
 
+bool WriteQuarterWmf(const std::string& path, int width, int height, std::string& error) {
+    HDC dc = CreateMetaFileA(nullptr);
+    if (!dc) {
+        error = "CreateMetaFile failed";
+        return false;
+    }
+    // The player maps the picture's own window onto the target rectangle.
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    SetWindowExtEx(dc, width, height, nullptr);
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        int left = quarter % 2 ? width / 2 : 0, top = quarter / 2 ? height / 2 : 0;
+        RECT rect = {left, top, quarter % 2 ? width : width / 2, quarter / 2 ? height : height / 2};
+        Rgba c = QuarterColor(left, top, width, height);
+        HBRUSH brush = CreateSolidBrush(RGB(c.r, c.g, c.b));
+        FillRect(dc, &rect, brush);
+        DeleteObject(brush);
+    }
+    HMETAFILE file = CloseMetaFile(dc);
+    UINT size = file ? GetMetaFileBitsEx(file, 0, nullptr) : 0;
+    std::string records(size, '\0');
+    if (size) GetMetaFileBitsEx(file, size, &records[0]);
+    if (file) DeleteMetaFile(file);
+    if (!size) {
+        error = "no metafile records";
+        return false;
+    }
+    // The placeable header: key, handle, bounding box, units per inch, reserved, checksum.
+    std::string header;
+    Put32(header, 0x9ac6cdd7);
+    Put16(header, 0);
+    Put16(header, 0);
+    Put16(header, 0);
+    Put16(header, static_cast<unsigned>(width));
+    Put16(header, static_cast<unsigned>(height));
+    Put16(header, 96);
+    Put32(header, 0);
+    unsigned checksum = 0;
+    for (size_t i = 0; i < header.size(); i += 2) {
+        checksum ^= static_cast<unsigned char>(header[i]) | (static_cast<unsigned char>(header[i + 1]) << 8);
+    }
+    Put16(header, checksum);
+    WriteFileBytes(path, header + records);
+    error.clear();
+    return true;
+}
+
 bool WriteQuarterEncoded(const std::string& path, const std::string& format, int width, int height, bool withHole,
                          std::string& error) {
     const GUID& container = format == "gif" ? kContainerGif : format == "jpeg" ? kContainerJpeg : kContainerPng;

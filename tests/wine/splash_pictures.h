@@ -19,6 +19,8 @@ Rgba QuarterColorWithHole(int x, int y, int width, int height);
 bool WriteQuarterBmp(const std::string& path, int width, int height, std::string& error);
 bool WriteQuarterIcon(const std::string& path, std::string& error);  // 32 by 32
 bool WriteQuarterEmf(const std::string& path, int width, int height, std::string& error);
+// A placeable Windows metafile at 96 units to the inch.
+bool WriteQuarterWmf(const std::string& path, int width, int height, std::string& error);
 // Through the imaging component's encoders: "gif", "jpeg" or "png"; a PNG
 // gets an alpha channel when `withHole`.
 bool WriteQuarterEncoded(const std::string& path, const std::string& format, int width, int height, bool withHole,

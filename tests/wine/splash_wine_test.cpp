@@ -194,6 +194,7 @@ TEST_F(SplashScreen, EachFormatShowsUprightAndCentred) {
     const Case cases[] = {
         {"splash.bmp", 301, 200, true, 0},  {"splash.gif", 301, 200, true, 0}, {"splash.jpg", 301, 200, false, 48},
         {"splash.png", 301, 200, true, 0},  {"splash.ico", 32, 32, false, 0},  {"splash.emf", 200, 100, false, 0},
+        {"splash.wmf", 200, 100, false, 0},
     };
     std::string error;
     ASSERT_TRUE(WriteQuarterBmp(app / "splash.bmp", 301, 200, error)) << error;
@@ -202,6 +203,7 @@ TEST_F(SplashScreen, EachFormatShowsUprightAndCentred) {
     ASSERT_TRUE(WriteQuarterEncoded(app / "splash.png", "png", 301, 200, false, error)) << error;
     ASSERT_TRUE(WriteQuarterIcon(app / "splash.ico", error)) << error;
     ASSERT_TRUE(WriteQuarterEmf(app / "splash.emf", 200, 100, error)) << error;
+    ASSERT_TRUE(WriteQuarterWmf(app / "splash.wmf", 200, 100, error)) << error;
     WorldWaitingForTheTest();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
