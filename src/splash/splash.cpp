@@ -17,9 +17,11 @@ bool StartSplash(Launcher& launcher) {
     launcher.splashThread = os::StartThread(0, RunSplashThread, &launcher, launcher.splashThreadId);
     // A box of a later step must not open before the window that owns it:
     // unowned, the splash shown after it would cover it.
-    if (launcher.splashThread && launcher.splashReady) os::WaitForSignalOrThread(launcher.splashReady, launcher.splashThread);
-    if (launcher.splashReady) os::CloseSignal(launcher.splashReady);
-    launcher.splashReady = nullptr;
+    if (launcher.splashReady) {
+        if (launcher.splashThread) os::WaitForSignalOrThread(launcher.splashReady, launcher.splashThread);
+        os::CloseSignal(launcher.splashReady);
+        launcher.splashReady = nullptr;
+    }
     return true;
 }
 

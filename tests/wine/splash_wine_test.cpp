@@ -89,7 +89,9 @@ std::vector<Probe> QuarterProbes(int width, int height, bool exact, Rgba (*color
         {width / 4, height / 2 - 1 - inset}, {width / 4, height / 2 + inset},
     };
     std::vector<Probe> probes;
-    for (const auto& point : points) probes.push_back({point.first, point.second, color(point.first, point.second, width, height)});
+    for (const auto& point : points) {
+        probes.push_back({point.first, point.second, color(point.first, point.second, width, height)});
+    }
     return probes;
 }
 
@@ -170,7 +172,8 @@ protected:
                 // messages: look again until it shows, for a while.
                 DWORD start = GetTickCount();
                 do {
-                    splash.pixelFailures = Mismatches(CaptureScreen(), splash.rect.left, splash.rect.top, probes, tolerance);
+                    splash.pixelFailures =
+                        Mismatches(CaptureScreen(), splash.rect.left, splash.rect.top, probes, tolerance);
                 } while (!splash.pixelFailures.empty() && GetTickCount() - start < 3000 && (Sleep(50), true));
                 if (found.className == kSplashClass) SetEvent(seen);
             }
