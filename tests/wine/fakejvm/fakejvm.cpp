@@ -16,7 +16,7 @@
 //   out <text> / err <text>   println to the current System.out / System.err
 //   thread <ms> / daemon <ms> start a (non-)daemon Java thread living <ms>
 //   sleep <ms>                the method waits
-//   wait <event>              the method waits until the test sets that named event
+//   wait <event>              the method waits until the test sets that named event (20 s at most)
 //   window <title>            shows a top-level window and runs its event loop until it is closed
 //   throw <class> [message]   leaves the exception pending and returns
 //   exit <n>                  System.exit(n): the exit hook, then ExitProcess
