@@ -421,7 +421,8 @@ TEST_F(SplashScreen, AutoCloseEndsTheSplashWhenTheApplicationShowsAWindow) {
     const Case cases[] = {{"yes", true}, {"Yes", false}, {"", false}};
     std::string error;
     ASSERT_TRUE(WriteQuarterBmp(app / "splash.bmp", 40, 20, error)) << error;
-    World("window App|return");
+    // main first waits until the test has seen the splash, so it shows its window only then.
+    World("wait " + eventName + "|window App|return");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         Ini(std::string("Splash Screen=splash.bmp\r\nSplash Screen Auto Close=") + c.value);
@@ -440,9 +441,8 @@ TEST_F(SplashScreen, AutoCloseEndsTheSplashWhenTheApplicationShowsAWindow) {
             return uidriver::Action{};
         });
         ASSERT_TRUE(applicationSeen) << uidriver::Describe(result);
-        // Closed early, the splash may be gone before it has settled: it was seen all the same.
-        ASSERT_FALSE(result.windows.empty());
-        EXPECT_EQ(result.windows[0].className, kSplashClass) << uidriver::Describe(result);
+        // Up for a while before the application's window: nothing else closes it.
+        EXPECT_TRUE(splash.seen) << uidriver::Describe(result);
         EXPECT_EQ(splashGone, c.closes);
         EXPECT_EQ(result.exitCode, 0u);
     }
