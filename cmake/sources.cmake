@@ -7,12 +7,17 @@ set(KINDLING_PORTABLE_SOURCES
     src/launcher/launcher.cpp
     src/launcher/command_line.cpp
     src/launcher/messages.cpp
+    src/launcher/trace.cpp
     src/config/configuration.cpp
     src/jre/java_version.cpp
     src/jre/runtime_search.cpp
+    src/jre/runtime_layout.cpp
+    src/jre/runtime_pool.cpp
     src/jre/missing_jre_dialog.cpp
     src/jvm/jvm_library.cpp
     src/jvm/vm_options.cpp
+    src/jvm/class_path.cpp
+    src/jvm/vm_hooks.cpp
     src/jvm/java_strings.cpp
     src/jvm/vm_lifecycle.cpp
     src/jvm/main_thread.cpp

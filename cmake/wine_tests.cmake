@@ -69,3 +69,8 @@ add_dependencies(kindling_wine_tests fakejvm fakejvm_dep fakejvm_driver)
 # Start-up time to JNI_CreateJavaVM (bench/startup.sh runs it).
 add_executable(startup_bench bench/startup_bench.cpp)
 add_dependencies(startup_bench fakejvm)
+
+# Not a test: bench/search.sh runs it and prints the figures.
+add_executable(search_benchmark bench/search_benchmark.cpp ${KINDLING_PORTABLE_SOURCES} ${KINDLING_WIN32_SOURCES})
+target_include_directories(search_benchmark PRIVATE src res src/jvm/win32 "${KINDLING_JNI_INCLUDE}")
+target_link_libraries(search_benchmark PRIVATE comctl32 shell32 ole32)

@@ -65,4 +65,11 @@
 #define IDS_JNI_ERR_EXIST               229 /* JNI_EEXIST    -5 */
 #define IDS_JNI_ERR_INVAL               230 /* JNI_EINVAL    -6 */
 
+/* Modern runtimes */
+#define IDS_WRONG_WORD_SIZE             240 /* %s needed, %s found, %s = library path */
+#define IDS_WORD_SIZE_32                241
+#define IDS_WORD_SIZE_64                242
+#define IDS_VM_EXITED                   243 /* %d = exit code */
+#define IDS_VM_ABORTED                  244
+
 #endif /* KINDLING_RESOURCE_H */

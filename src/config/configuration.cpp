@@ -2,6 +2,7 @@
 
 #include "launcher/launcher.h"
 #include "launcher/messages.h"
+#include "launcher/trace.h"
 #include "platform/platform.h"
 
 namespace {
@@ -73,6 +74,7 @@ String ReadIniValue(const String& path, const char* section, const char* key) {
 bool ReadConfiguration(Launcher& launcher) {
     String path;
     if (!GetIniPath(launcher, path)) return false;
+    Trace("configuration: %s", path.c_str());
     const char* runtime = ini::kRuntimeSection;
     launcher.minimumVersion = ReadVersionBound(ReadIniValue(path, runtime, ini::kMinimumVersion), kOpenLowerPart);
     launcher.maximumVersion = ReadVersionBound(ReadIniValue(path, runtime, ini::kMaximumVersion), kOpenUpperPart);
@@ -84,6 +86,7 @@ bool ReadConfiguration(Launcher& launcher) {
 
     launcher.mainClass = ReadIniValue(path, runtime, ini::kMainClass);
     if (launcher.mainClass.IsEmpty()) {
+        Trace("no Main Class");
         ShowErrorText(LoadTextResource(IDS_NO_MAIN_CLASS), launcher.ownerWindow);
         return false;
     }

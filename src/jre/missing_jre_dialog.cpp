@@ -1,6 +1,7 @@
 #include "jre/missing_jre_dialog.h"
 
 #include "jre/java_version.h"
+#include "jre/runtime_layout.h"
 #include "jre/runtime_search.h"
 #include "launcher/launcher.h"
 #include "launcher/messages.h"
@@ -35,5 +36,7 @@ bool MissingJreDialog::AcceptPickedFolder(const String& folder) {
         chosenFolder += '\\';
     }
     jvmLibraryPath = FindJvmLibrary(chosenFolder, jvmType);
+    // A library this build cannot load is no pick at all.
+    if (!jvmLibraryPath.IsEmpty() && IsOtherWordSize(jvmLibraryPath)) jvmLibraryPath.Empty();
     return !jvmLibraryPath.IsEmpty();
 }

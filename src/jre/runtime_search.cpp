@@ -2,7 +2,10 @@
 
 #include "config/configuration.h"
 #include "framework/string_list.h"
+#include "jre/runtime_layout.h"
+#include "jre/runtime_pool.h"
 #include "launcher/launcher.h"
+#include "launcher/trace.h"
 #include "platform/platform.h"
 
 namespace {
@@ -42,8 +45,12 @@ String FindJvmLibrary(const String& home, JvmType type, bool* hasServerVm) {
             if ((found = Exists(home, variant, path))) break;
         }
         if (!found) {
-            if (!Exists(home, kServerVm, path)) return String();
-            server = true;
+            if (Exists(home, kServerVm, path)) {
+                server = true;
+            } else {
+                // OpenJ9 and other VMs name their folder in jvm.cfg, as the JDK's launcher reads it.
+                return FindConfiguredVm(home, hasServerVm);
+            }
         }
     }
     if (hasServerVm) *hasServerVm = server;
@@ -76,11 +83,32 @@ bool ProbeRegistryInstallation(const Launcher& launcher, const char* keyPath, co
     if (!os::ReadRegistryString((String(keyPath) + name).c_str(), "JavaHome", value)) return false;
     bool jdk = String(keyPath) == kJdkRegistryKey;
     home = WithTrailingBackslash(value);
-    if (jdk) home += "jre\\";
+    Trace("registry HKLM\\%s%s: %s", keyPath, name.c_str(), home.c_str());
     // Under the JRE key a server preference does not reorder the lookup.
     JvmType lookup = launcher.jvmType;
     if (!jdk && lookup == JvmType::FavorServer) lookup = JvmType::Default;
-    return !FindJvmLibrary(home, lookup, &hasServerVm).IsEmpty();
+    String library;
+    if (jdk) {
+        library = FindJvmLibrary(home + "jre\\", lookup, &hasServerVm);
+        // A Java 9+ JDK registered here has no jre\ folder: its home is the runtime.
+        if (!library.IsEmpty() || os::PathExists((home + "jre").c_str())) {
+            home += "jre\\";
+        } else {
+            library = FindJvmLibrary(home, lookup, &hasServerVm);
+        }
+    } else {
+        library = FindJvmLibrary(home, lookup, &hasServerVm);
+    }
+    if (library.IsEmpty()) {
+        Trace("  passed over: no jvm.dll for the JVM type in %s", home.c_str());
+        return false;
+    }
+    unsigned machine = 0;
+    if (IsOtherWordSize(library, &machine)) {
+        if (Tracing()) Trace("  passed over: %s is %s", library.c_str(), WordSizeText(machine).c_str());
+        return false;
+    }
+    return true;
 }
 
 void CollectRegistryCandidates(const Launcher& launcher, const char* keyPath, Array<RuntimeCandidate>& candidates) {
@@ -90,8 +118,11 @@ void CollectRegistryCandidates(const Launcher& launcher, const char* keyPath, Ar
     for (int i = 0; i < names.Count(); ++i) {
         RuntimeCandidate candidate;
         ParseJavaVersion(names[i], 0, candidate.version);
-        if (CompareJavaVersions(candidate.version, launcher.maximumVersion) > 0) continue;
-        if (CompareJavaVersions(candidate.version, launcher.minimumVersion) < 0) continue;
+        if (CompareJavaVersions(candidate.version, launcher.maximumVersion) > 0 ||
+            CompareJavaVersions(candidate.version, launcher.minimumVersion) < 0) {
+            Trace("registry HKLM\\%s%s: version outside the bounds", keyPath, names[i].c_str());
+            continue;
+        }
         if (!ProbeRegistryInstallation(launcher, keyPath, names[i], candidate.javaHome, candidate.hasServerVm)) {
             continue;
         }
@@ -101,13 +132,22 @@ void CollectRegistryCandidates(const Launcher& launcher, const char* keyPath, Ar
 }
 
 void OrderCandidates(const Launcher& launcher, Array<RuntimeCandidate>& candidates) {
-    // Insertion sort: stable, and the lists are a handful of installations.
-    for (int i = 1; i < candidates.Count(); ++i) {
-        for (int j = i; j > 0 && ComesFirst(launcher, candidates[j], candidates[j - 1]); --j) {
-            RuntimeCandidate earlier = candidates[j - 1];
-            candidates[j - 1] = candidates[j];
-            candidates[j] = earlier;
+    // A stable merge sort, bottom up: a machine may register hundreds of runtimes.
+    int count = candidates.Count();
+    Array<RuntimeCandidate> merged;
+    for (int width = 1; width < count; width *= 2) {
+        merged.Clear();
+        for (int left = 0; left < count; left += 2 * width) {
+            int middle = left + width < count ? left + width : count;
+            int right = middle + width < count ? middle + width : count;
+            int i = left, j = middle;
+            while (i < middle || j < right) {
+                // The later run's head goes first only when it must: ties keep collection order.
+                bool takeRight = j < right && (i >= middle || ComesFirst(launcher, candidates[j], candidates[i]));
+                if (!merged.Append(takeRight ? candidates[j++] : candidates[i++])) return;
+            }
         }
+        for (int k = 0; k < count; ++k) candidates[k] = merged[k];
     }
 }
 
@@ -126,8 +166,16 @@ bool FindRegisteredRuntime(const Launcher& launcher, String& home) {
     Array<RuntimeCandidate> candidates;
     if (launcher.otherKindAllowed || launcher.jdkPreferred) CollectRegistryCandidates(launcher, kJdkRegistryKey, candidates);
     if (launcher.otherKindAllowed || launcher.jrePreferred) CollectRegistryCandidates(launcher, kJreRegistryKey, candidates);
-    if (candidates.IsEmpty()) return false;
+    // Any other text of JVM Source searches no registry key at all.
+    if (launcher.otherKindAllowed || launcher.jdkPreferred || launcher.jrePreferred) {
+        CollectModernCandidates(launcher, candidates);
+    }
+    if (candidates.IsEmpty()) {
+        Trace("registry: no candidate");
+        return false;
+    }
     OrderCandidates(launcher, candidates);
     home = ChooseCandidate(launcher, candidates);
+    Trace("registry: %d candidates, chosen %s", candidates.Count(), home.c_str());
     return true;
 }

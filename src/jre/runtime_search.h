@@ -19,6 +19,7 @@ struct RuntimeCandidate {
     String javaHome;
     bool hasServerVm = false;
     bool isPreferredKind = false;
+    bool isModern = false;  // from a key other than the two above
 };
 
 // Full path of a jvm.dll below home for the JVM type, or empty; hasServerVm

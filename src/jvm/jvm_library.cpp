@@ -2,6 +2,7 @@
 
 #include "launcher/launcher.h"
 #include "launcher/messages.h"
+#include "launcher/trace.h"
 #include "platform/platform.h"
 
 bool LoadJvmLibrary(Launcher& launcher) {
@@ -10,6 +11,7 @@ bool LoadJvmLibrary(Launcher& launcher) {
     String binFolder = StripPathComponents(launcher.jvmLibraryPath, 2);
     os::Handle library = os::LoadDynamicLibrary(launcher.jvmLibraryPath.c_str(), binFolder.c_str(), error);
     if (!library) {
+        Trace("the JVM library did not load: %s (%lu)", launcher.jvmLibraryPath.c_str(), error);
         ShowErrorFormat2(launcher.ownerWindow, LoadTextResource(IDS_VM_LIBRARY_LOAD_FAILED), launcher.jvmLibraryPath,
                          static_cast<int>(error));
         return false;
@@ -20,6 +22,7 @@ bool LoadJvmLibrary(Launcher& launcher) {
         launcher.defaultInitArgsEntry = os::FindExport(library, "JNI_GetDefaultJavaVMInitArgs", error);
     }
     if (!launcher.createJavaVmEntry || !launcher.defaultInitArgsEntry) {
+        Trace("the JVM library lacks its entry points (%lu)", error);
         ShowErrorCode(launcher.ownerWindow, IDS_WINDOWS_EXCEPTION, IDS_NO_CREATE_JAVA_VM, static_cast<int>(error));
         return false;
     }

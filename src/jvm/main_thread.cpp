@@ -6,6 +6,7 @@
 #include "jvm/jvm.h"
 #include "launcher/launcher.h"
 #include "launcher/messages.h"
+#include "launcher/trace.h"
 #include "platform/platform.h"
 #include "splash/splash.h"
 
@@ -65,9 +66,11 @@ bool RunMainClass(Launcher& launcher) {
 
 int StartMainThread(Launcher& launcher) {
     if (launcher.mainThreadStackSize == 0) launcher.mainThreadStackSize = DefaultJavaStackSize(launcher);
+    Trace("main thread stack size: %d", static_cast<int>(launcher.mainThreadStackSize));
     os::Handle thread = os::StartThread(launcher.mainThreadStackSize, MainThreadRoutine, &launcher);
-    if (!thread) return static_cast<int>(MainThreadBody(launcher));
-    return static_cast<int>(os::JoinThread(thread));
+    int code = static_cast<int>(thread ? os::JoinThread(thread) : MainThreadBody(launcher));
+    Trace("the Java main thread ended with %d", code);
+    return code;
 }
 
 unsigned DefaultJavaStackSize(const Launcher& launcher) {

@@ -3,8 +3,10 @@
 #include "jvm/jni_api.h"
 #include "jvm/jvm.h"
 #include "jvm/streams.h"
+#include "jvm/vm_hooks.h"
 #include "launcher/launcher.h"
 #include "launcher/messages.h"
+#include "launcher/trace.h"
 
 namespace {
 
@@ -18,26 +20,29 @@ String CreationFailureReason(jint result) {
 
 bool CreateVm(Launcher& launcher) {
     int count = launcher.vmOptions.Count();
-    auto* options = static_cast<JavaVMOption*>(malloc(sizeof(JavaVMOption) * static_cast<size_t>(count + 1)));
+    int total = count + kVmHookCount;
+    auto* options = static_cast<JavaVMOption*>(malloc(sizeof(JavaVMOption) * static_cast<size_t>(total)));
     if (!options) return false;
+    // The hooks come first: the VM takes them in order, and may reject a later option.
+    AddVmHooks(launcher, options);
     for (int i = 0; i < count; ++i) {
-        options[i].optionString = const_cast<char*>(launcher.vmOptions[i].c_str());
-        options[i].extraInfo = nullptr;
+        options[kVmHookCount + i].optionString = const_cast<char*>(launcher.vmOptions[i].c_str());
+        options[kVmHookCount + i].extraInfo = nullptr;
     }
     JavaVMInitArgs args;
     args.version = JNI_VERSION_1_2;
-    args.nOptions = count;
+    args.nOptions = total;
     args.options = options;
     args.ignoreUnrecognized = JNI_FALSE;
     JavaVM* vm = nullptr;
     JNIEnv* env = nullptr;
     auto create = reinterpret_cast<CreateJavaVmFunction>(launcher.createJavaVmEntry);
     jint result = create(&vm, reinterpret_cast<void**>(&env), &args);
+    EndVmCreation();
     free(options);
+    Trace("VM created: %d", static_cast<int>(result));
     if (result != JNI_OK) {
-        String what = LoadTextResource(IDS_CREATE_VM_FAILED);
-        String reason = CreationFailureReason(result);
-        ShowErrorFormat2(launcher.ownerWindow, LoadTextResource(IDS_JNI_EXCEPTION_REASON), what, reason);
+        ShowCreationFailure(launcher, CreationFailureReason(result));
         return false;
     }
     launcher.javaVm = vm;

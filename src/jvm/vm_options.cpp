@@ -3,9 +3,11 @@
 #include "config/configuration.h"
 #include "framework/format.h"
 #include "jre/runtime_search.h"
+#include "jvm/class_path.h"
 #include "jvm/jvm.h"
 #include "launcher/launcher.h"
 #include "launcher/messages.h"
+#include "launcher/trace.h"
 #include "platform/platform.h"
 
 namespace {
@@ -13,6 +15,7 @@ namespace {
 constexpr unsigned int kKilobyte = 1024;
 constexpr unsigned int kMegabyte = 1024 * 1024;
 constexpr unsigned int kGigabyte = 1024 * 1024 * 1024;
+constexpr const char* kClassPathOption = "-Djava.class.path=";
 
 // Where the character starting at index ends, in whole characters of the
 // code page, so that a trail byte is never read as "p", "k" or a digit.
@@ -36,6 +39,12 @@ char LastChar(const String& text) {
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int Length(const char* text) {
+    int length = 0;
+    while (text[length]) ++length;
+    return length;
+}
 
 // The numbers of text, read up to walkEnd; the first digit or ":" may lie
 // anywhere in text.
@@ -102,17 +111,23 @@ bool AssembleVmOptions(Launcher& launcher) {
     if (!GetIniPath(launcher, iniPath)) return false;
     String classPath = ReadIniValue(iniPath, ini::kClassPathSection, ini::kClassPath);
     if (classPath.IsEmpty()) {
+        Trace("no Class Path");
         ShowErrorText(LoadTextResource(IDS_NO_CLASS_PATH), launcher.ownerWindow);
         return false;
     }
     StringList options;
-    options.Append(String("-Djava.class.path=") + classPath);
+    options.Append(String(kClassPathOption) + classPath);
     SplitVmParameters(launcher, ReadIniValue(iniPath, ini::kRuntimeSection, ini::kVmParameters), options);
     // Expanded only now, so that a value with spaces stays inside its option.
     for (int i = 0; i < options.Count(); ++i) {
         String option = options[i];
         ExpandEnvironment(option);
+        // Wildcards after the expansion, so "%APPDIR%\lib\*" names its folder.
+        if (i == 0) option = String(kClassPathOption) + ExpandClassPathWildcards(option.Mid(Length(kClassPathOption)));
         launcher.vmOptions.Append(option);
+    }
+    if (Tracing()) {
+        for (int i = 0; i < launcher.vmOptions.Count(); ++i) Trace("VM option: %s", launcher.vmOptions[i].c_str());
     }
     launcher.outputFile = ReadIniValue(iniPath, ini::kApplicationSection, ini::kOutputFile);
     launcher.errorFile = ReadIniValue(iniPath, ini::kApplicationSection, ini::kErrorFile);

@@ -3,10 +3,13 @@
 #include "config/configuration.h"
 #include "instance/single_instance.h"
 #include "jre/missing_jre_dialog.h"
+#include "jre/runtime_layout.h"
+#include "jre/runtime_pool.h"
 #include "jre/runtime_search.h"
 #include "jvm/jvm.h"
 #include "launcher/command_line.h"
 #include "launcher/messages.h"
+#include "launcher/trace.h"
 #include "splash/splash.h"
 
 namespace {
@@ -18,7 +21,32 @@ bool IsLaterStart(const Launcher& launcher) {
 // Tries one runtime home; true when it holds a usable jvm.dll.
 bool TryRuntimeHome(Launcher& launcher, const String& home) {
     launcher.jvmLibraryPath = FindJvmLibrary(home, launcher.jvmType);
-    return !launcher.jvmLibraryPath.IsEmpty();
+    if (launcher.jvmLibraryPath.IsEmpty()) {
+        Trace("  no jvm.dll for the JVM type in \"%s\"", home.c_str());
+        return false;
+    }
+    return true;
+}
+
+// A relative home taken against the current directory once, now: the loader
+// does not search the current directory once the runtime's bin folder is set.
+String AbsoluteHome(const String& home) {
+    String absolute;
+    if (!os::AbsolutePath(home.IsEmpty() ? "." : home.c_str(), absolute)) return home;
+    if (absolute.ReverseFind('\\') != absolute.Length() - 1) absolute += '\\';
+    return absolute;
+}
+
+// Tells the user, in words, that the configured runtime cannot be loaded by this build.
+bool ReportOtherWordSize(const Launcher& launcher) {
+    unsigned machine = 0;
+    if (!IsOtherWordSize(launcher.jvmLibraryPath, &machine)) return false;
+    String needed = WordSizeText(OwnMachine());
+    String found = WordSizeText(machine);
+    Trace("  %s is %s, the application needs %s", launcher.jvmLibraryPath.c_str(), found.c_str(), needed.c_str());
+    FormatArg args[] = {needed, found, launcher.jvmLibraryPath};
+    ShowErrorText(FormatTextResource(IDS_WRONG_WORD_SIZE, args, 3), launcher.ownerWindow);
+    return true;
 }
 
 bool AskUserForRuntime(Launcher& launcher) {
@@ -29,10 +57,20 @@ bool AskUserForRuntime(Launcher& launcher) {
     MissingJreDialog dialog(message, launcher.jvmType);
     if (dialog.ShowModal(os::ActiveWindow()) != MissingJreDialog::kOk) return false;
     launcher.jvmLibraryPath = dialog.jvmLibraryPath;
+    Trace("dialog: %s", launcher.jvmLibraryPath.c_str());
     // Remembered so the next start finds the runtime first; a failed write costs nothing now.
     String iniPath;
     if (GetIniPath(launcher, iniPath)) {
         os::WriteProfileValue(ini::kRuntimeSection, ini::kJrePath, dialog.chosenFolder.c_str(), iniPath.c_str());
+    }
+    return true;
+}
+
+bool ChoseRuntime(const Launcher& launcher, const char* source) {
+    if (Tracing()) {
+        unsigned machine = OwnMachine();
+        ReadLibraryMachine(launcher.jvmLibraryPath, machine);
+        Trace("chosen (%s): %s, %s", source, launcher.jvmLibraryPath.c_str(), WordSizeText(machine).c_str());
     }
     return true;
 }
@@ -50,12 +88,14 @@ bool StartFramework(os::Handle module) {
 }
 
 int RunLauncher(os::Handle module) {
+    StartTrace();
     int runResult = -1;
     {
         Launcher launcher;
         if (StartFramework(module) && launcher.Prepare()) runResult = launcher.Run();
     }
     os::TerminateModule();
+    Trace("exit: %d", runResult);
     return runResult;
 }
 
@@ -95,13 +135,28 @@ void ApplyWorkingDirOverride(Launcher& launcher) {
 
 bool LocateRuntime(Launcher& launcher) {
     if (!launcher.configuredJrePath.IsEmpty()) {
-        String home = launcher.configuredJrePath;
-        if (home.ReverseFind('\\') != home.Length() - 1) home += '\\';
-        if (TryRuntimeHome(launcher, home)) return true;
+        String home = AbsoluteHome(launcher.configuredJrePath);
+        Trace("JRE Path: %s", home.c_str());
+        if (TryRuntimeHome(launcher, home)) {
+            if (ReportOtherWordSize(launcher)) return false;
+            return ChoseRuntime(launcher, "JRE Path");
+        }
     }
     String home;
-    if (FindAdjacentRuntime(launcher, home) && TryRuntimeHome(launcher, home)) return true;
+    if (FindAdjacentRuntime(launcher, home)) {
+        const char* source = home.IsEmpty() ? "current directory" : "beside the executable";
+        if (home.IsEmpty()) home = AbsoluteHome(home);
+        Trace("%s: %s", source, home.c_str());
+        if (TryRuntimeHome(launcher, home)) return ChoseRuntime(launcher, source);
+    }
     home.Empty();
-    if (FindRegisteredRuntime(launcher, home) && TryRuntimeHome(launcher, home)) return true;
-    return AskUserForRuntime(launcher);
+    if (FindRegisteredRuntime(launcher, home) && TryRuntimeHome(launcher, home)) {
+        return ChoseRuntime(launcher, "registry");
+    }
+    home.Empty();
+    if (FindJavaHomeRuntime(launcher, home) && TryRuntimeHome(launcher, home)) return ChoseRuntime(launcher, "JAVA_HOME");
+    Trace("no runtime found: the JRE Not Found dialog");
+    if (AskUserForRuntime(launcher)) return true;
+    Trace("the dialog ended without a runtime");
+    return false;
 }

@@ -3,6 +3,8 @@
 // the product links the Win32 implementation.
 #pragma once
 
+#include <stdarg.h>
+
 class String;
 class StringList;
 
@@ -88,6 +90,31 @@ unsigned long long TotalPhysicalMemory();
 
 // The active window of the calling thread, or null.
 Handle ActiveWindow();
+
+// Modern runtimes: both registry roots, small files, folders, the trace.
+enum class RegistryRoot { LocalMachine, CurrentUser };
+// A string value of keyPath\subkey, the subkey opened relative to its parent
+// key (an empty subkey: keyPath itself); REG_EXPAND_SZ values come back
+// expanded. False when missing or empty.
+bool ReadRegistryValue(RegistryRoot root, const char* keyPath, const char* subkey, const char* valueName,
+                       String& value);
+// Subkey names of keyPath under root, in enumeration order.
+void ListRegistrySubkeysIn(RegistryRoot root, const char* keyPath, StringList& names);
+// At most `size` bytes from the start of a file; false when it cannot be read.
+bool ReadFileStart(const char* path, unsigned long size, String& content);
+// Names (without folder) of the files, not folders, that match a pattern like "dir\*".
+void ListFiles(const char* pattern, StringList& names);
+// An environment variable's value; false when it is not set.
+bool ReadEnvironment(const char* name, String& value);
+// The full path of a possibly relative one, against the current directory now.
+bool AbsolutePath(const char* path, String& absolute);
+// Appends the bytes to a file, creating it when missing; failures are ignored.
+void AppendToFile(const char* path, const char* text, int length);
+// printf-style text of a va_list into buffer (size bytes, NUL included), by
+// the C runtime's rules; the count written or -1.
+int FormatArgumentList(char* buffer, int size, const char* format, va_list args);
+// Writes the bytes to the process's standard error, when it has one.
+void AppendToStandardError(const char* text, int length);
 
 // Framework start-up: the UI state of the primary thread, and the module object.
 void PrepareUserInterface();

@@ -18,8 +18,8 @@
 
 namespace {
 
+// Boxes are printed as they are shown (echoBoxes): a VM may end the process in one.
 void Report() {
-    for (const ShownBox& box : Fake().boxes) printf("box=%s|\n", box.text.c_str());
     for (const auto& trace : Fake().exceptionReports) printf("report=%s|\n", EncodeUtf8(trace).c_str());
     fflush(stdout);
 }
@@ -76,6 +76,7 @@ int RunScenario(int argc, char** argv) {
         return 91;
     }
     ResetFake();
+    Fake().echoBoxes = true;
     Launcher launcher;
     launcher.createJavaVmEntry = dlsym(jvm, "JNI_CreateJavaVM");
     launcher.defaultInitArgsEntry = dlsym(jvm, "JNI_GetDefaultJavaVMInitArgs");

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -117,8 +118,8 @@ TEST(RealJvm, FailuresBeforeMainEndTheThreadWithOneAndStillDetach) {
     const Case cases[] = {
         {"fixtures/Missing", {}, "box=Could not find the main class fixtures/Missing.\n|", "NoClassDefFoundError"},
         {"fixtures/NoMain", {}, nullptr, "NoSuchMethodError"},
-        {"fixtures/App", {"option=-Xbogus"}, "box=JNI exception: failed to create the Java VM\nReason: unknown.\n|",
-         nullptr},
+        {"fixtures/App", {"option=-Xbogus"},
+         "box=JNI exception: failed to create the Java VM\nReason: unknown.\nUnrecognized option: -Xbogus\n|", nullptr},
     };
     for (const Case& c : cases) {
         // A thread that ended attached would make DestroyJavaVM wait forever.
@@ -200,6 +201,30 @@ TEST(RealJvm, SecondThreadAttachesAndCallsAStaticMethod) {
     auto launch = Start("fixtures/Secondary", {"attach=1"});
     ASSERT_FALSE(launch.timedOut);
     EXPECT_TRUE(Has(launch.out, "secondary=42\n")) << launch.out << launch.err;
+}
+
+// What HotSpot prints while it refuses to start reaches box 203 through the
+// vfprintf hook; a VM that gives up inside creation ends the process through
+// the abort hook, after the box.
+TEST(RealJvm, VmWordsAtStartUpFollowTheReasonOfBox203) {
+    struct Case { const char* option; const char* box; int exitCode; };
+    const Case cases[] = {
+        {"option=-XX:KindlingNoSuchFlag",
+         "box=JNI exception: failed to create the Java VM\nReason: invalid arguments.\n"
+         "Unrecognized VM option 'KindlingNoSuchFlag'\n",
+         0},
+        {"option=-Xmx1k",
+         "box=JNI exception: failed to create the Java VM\nReason: the Java VM aborted.\n"
+         "Error occurred during initialization of VM\n",
+         1},
+    };
+    for (const Case& c : cases) {
+        auto launch = Start("fixtures/App", {c.option}, {}, 20);
+        ASSERT_FALSE(launch.timedOut) << c.option;
+        EXPECT_EQ(launch.exitCode, c.exitCode) << c.option << launch.out << launch.err;
+        EXPECT_TRUE(Has(launch.out, c.box)) << c.option << "\n" << launch.out;
+        EXPECT_EQ(std::count(launch.out.begin(), launch.out.end(), '|'), 1) << launch.out;  // one box
+    }
 }
 
 }  // namespace

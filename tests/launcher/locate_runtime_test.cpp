@@ -3,11 +3,26 @@
 
 #include "config/configuration.h"
 #include "jre/missing_jre_dialog.h"
+#include "jre/runtime_layout.h"
 #include "jre/runtime_search.h"
 #include "launcher/launcher.h"
+#include "launcher/trace.h"
 #include "support/fake_platform.h"
 
 namespace {
+
+// The first bytes of a PE image of the other word size than this build's.
+std::string OtherWordSizeImage() {
+    unsigned machine = OwnMachine() == kMachineAmd64 ? kMachineI386 : kMachineAmd64;
+    std::string image(0x40, '\0');
+    image[0] = 'M';
+    image[1] = 'Z';
+    image[0x3C] = 0x40;
+    image += std::string("PE\0\0", 4);
+    image += static_cast<char>(machine & 0xFF);
+    image += static_cast<char>(machine >> 8);
+    return image;
+}
 
 class LocateRuntimeTest : public WithFakeSystem {
 protected:
@@ -40,7 +55,8 @@ TEST_F(LocateRuntimeTest, SourcesInTheirFixedOrder) {
         {"configured empty home falls through to adjacent", "D:\\empty", {"C:\\App\\jre\\bin\\java.dll", "C:\\App\\jre\\bin\\client\\jvm.dll"}, true,
          "C:\\App\\jre\\bin\\client\\jvm.dll"},
         {"adjacent without jvm.dll falls through to registry", "", {"C:\\App\\bin\\java.dll"}, true, "R:\\jre\\bin\\client\\jvm.dll"},
-        {"nothing next to the exe: relative to the current directory", "", {"bin\\client\\jvm.dll"}, true, "bin\\client\\jvm.dll"},
+        {"nothing next to the exe: the current directory, made absolute", "", {"C:\\Work\\bin\\client\\jvm.dll"}, true,
+         "C:\\Work\\bin\\client\\jvm.dll"},
         {"registry last", "", {}, true, "R:\\jre\\bin\\client\\jvm.dll"},
         {"none at all", "", {}, false, "(none)"},
     };
@@ -109,12 +125,24 @@ TEST_F(LocateRuntimeTest, DialogLeftWithoutOkFailsAndWritesNothing) {
     EXPECT_TRUE(fake.boxes.empty());
 }
 
-TEST_F(LocateRuntimeTest, RelativeJrePathIsTakenAfterTheWorkingDirOverride) {
-    fake.Ini()["Application"]["Override WorkingDir"] = "yes";
-    Set("JRE Path", "jre");
-    fake.files.insert("jre\\bin\\client\\jvm.dll");
-    EXPECT_EQ(Locate(), "jre\\bin\\client\\jvm.dll");
-    EXPECT_EQ(fake.currentDirChanges, std::vector<std::string>{"C:\\App"});
+// Made absolute once, against the folder current at that moment: the loader
+// would not look in the current directory for a relative path.
+TEST_F(LocateRuntimeTest, RelativeJrePathIsMadeAbsoluteAfterTheWorkingDirOverride) {
+    struct Case { const char* jrePath; bool overrideDir; const char* found; };
+    const Case cases[] = {
+        {"jre", true, "C:\\App\\jre\\bin\\client\\jvm.dll"},
+        {"jre", false, "C:\\Work\\jre\\bin\\client\\jvm.dll"},
+        {".\\jre\\", false, "C:\\Work\\jre\\bin\\client\\jvm.dll"},
+    };
+    for (const Case& c : cases) {
+        ResetFake();
+        SetUp();
+        if (c.overrideDir) fake.Ini()["Application"]["Override WorkingDir"] = "yes";
+        Set("JRE Path", c.jrePath);
+        fake.files = {"C:\\App\\jre\\bin\\client\\jvm.dll", "C:\\Work\\jre\\bin\\client\\jvm.dll"};
+        EXPECT_EQ(Locate(), c.found) << c.jrePath << c.overrideDir;
+    }
+    EXPECT_EQ(fake.currentDirChanges, std::vector<std::string>{});
 }
 
 TEST_F(LocateRuntimeTest, PickedFolderEnablesOkOnlyWithALibraryOfTheType) {
@@ -138,6 +166,76 @@ TEST_F(LocateRuntimeTest, PickedFolderEnablesOkOnlyWithALibraryOfTheType) {
     EXPECT_TRUE(dialog.AcceptPickedFolder("E:\\client"));
     EXPECT_FALSE(dialog.AcceptPickedFolder("E:\\none"));
     EXPECT_TRUE(dialog.jvmLibraryPath.IsEmpty());
+}
+
+TEST_F(LocateRuntimeTest, JavaHomeComesAfterTheRegistryAndBeforeTheDialog) {
+    struct Case { const char* name; bool registered; const char* javaHome; const char* found; size_t dialogs; };
+    const Case cases[] = {
+        {"registry first", true, "D:\\jdk", "R:\\jre\\bin\\client\\jvm.dll", 0},
+        {"then JAVA_HOME", false, "D:\\jdk", "D:\\jdk\\bin\\server\\jvm.dll", 0},
+        {"then the dialog", false, "D:\\elsewhere", "(none)", 1},
+    };
+    for (const Case& c : cases) {
+        ResetFake();
+        SetUp();
+        Fake().environment["JAVA_HOME"] = c.javaHome;
+        Fake().files.insert("D:\\jdk\\bin\\server\\jvm.dll");
+        if (c.registered) {
+            Fake().Register(kJreRegistryKey, "1.8", "R:\\jre");
+            Fake().files.insert("R:\\jre\\bin\\client\\jvm.dll");
+        }
+        EXPECT_EQ(Locate(), c.found) << c.name;
+        EXPECT_EQ(Fake().dialogMessages.size(), c.dialogs) << c.name;
+    }
+}
+
+TEST_F(LocateRuntimeTest, ConfiguredRuntimeOfTheOtherWordSizeEndsTheLaunchInPlainWords) {
+    fake.WriteFile("D:\\jre\\bin\\client\\jvm.dll", OtherWordSizeImage());
+    fake.Register(kJreRegistryKey, "1.8", "R:\\jre");
+    fake.files.insert("R:\\jre\\bin\\client\\jvm.dll");
+    Set("JRE Path", "D:\\jre");
+    bool located = true;
+    EXPECT_EQ(Locate(&located), "(none)");
+    EXPECT_FALSE(located);
+    ASSERT_EQ(fake.boxes.size(), 1u);
+    std::string needed = OwnMachine() == kMachineAmd64 ? "64-bit" : "32-bit";
+    std::string found = OwnMachine() == kMachineAmd64 ? "32-bit" : "64-bit";
+    EXPECT_EQ(fake.boxes[0].text, "This application needs a " + needed + " Java runtime, but the Java VM library found is " +
+                                      found + ":\nD:\\jre\\bin\\client\\jvm.dll\n");
+    EXPECT_TRUE(fake.dialogMessages.empty());
+
+    // Picked in the dialog, it leaves OK disabled.
+    MissingJreDialog dialog("message", JvmType::Default);
+    EXPECT_FALSE(dialog.AcceptPickedFolder("D:\\jre"));
+    EXPECT_TRUE(dialog.jvmLibraryPath.IsEmpty());
+}
+
+TEST_F(LocateRuntimeTest, TraceNamesEverySourceAndTheChoiceOnlyWhenAsked) {
+    fake.Register(kJreRegistryKey, "1.8", "R:\\jre");
+    fake.files.insert("R:\\jre\\bin\\client\\jvm.dll");
+    Set("JRE Path", "D:\\none");
+    EXPECT_EQ(Locate(), "R:\\jre\\bin\\client\\jvm.dll");
+    EXPECT_TRUE(fake.appendedFiles.empty());
+
+    fake.environment["KINDLING_TRACE"] = "C:\\trace.txt";
+    StartTrace();  // as RunLauncher does first
+    Launcher launcher;
+    ASSERT_TRUE(launcher.Prepare());
+    const std::string trace = fake.appendedFiles["C:\\trace.txt"];
+    const char* expected[] = {
+        "configuration: C:\\App\\run.ini\r\n",
+        "JRE Path: D:\\none\\\r\n  no jvm.dll for the JVM type in \"D:\\none\\\"\r\n",
+        "current directory: C:\\Work\\\r\n",
+        "registry HKLM\\Software\\JavaSoft\\Java Runtime Environment\\1.8: R:\\jre\\\r\n",
+        "registry: 1 candidates, chosen R:\\jre\\\r\n",
+        "chosen (registry): R:\\jre\\bin\\client\\jvm.dll, ",
+    };
+    size_t at = 0;
+    for (const char* line : expected) {
+        size_t found = trace.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << "\n-- in --\n" << trace;
+        if (found != std::string::npos) at = found;
+    }
 }
 
 }  // namespace

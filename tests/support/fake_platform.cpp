@@ -1,5 +1,6 @@
 #include "support/fake_platform.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <fstream>
@@ -85,9 +86,99 @@ void FakeSystem::Register(const std::string& key, const std::string& version, co
     registry[key + version].values["JavaHome"] = javaHome;
 }
 
+void FakeSystem::WriteFile(const std::string& path, const std::string& content) {
+    files.insert(path);
+    fileContents[path] = content;
+}
+
 namespace os {
 
 bool PathExists(const char* path) { return Fake().files.count(path) > 0; }
+
+bool ReadRegistryValue(RegistryRoot root, const char* keyPath, const char* subkey, const char* valueName,
+                       String& value) {
+    auto& registry = root == RegistryRoot::CurrentUser ? Fake().userRegistry : Fake().registry;
+    std::string path = keyPath;
+    if (subkey && *subkey) path += subkey;
+    auto key = registry.find(path);
+    if (key == registry.end()) return false;
+    auto found = key->second.values.find(valueName);
+    if (found == key->second.values.end() || found->second.empty()) return false;
+    if (key->second.expandable.count(valueName)) return ExpandEnvironmentText(found->second.c_str(), value);
+    value = found->second.c_str();
+    return true;
+}
+
+void ListRegistrySubkeysIn(RegistryRoot root, const char* keyPath, StringList& names) {
+    auto& registry = root == RegistryRoot::CurrentUser ? Fake().userRegistry : Fake().registry;
+    auto key = registry.find(keyPath);
+    if (key == registry.end()) return;
+    for (const std::string& name : key->second.subkeys) names.Append(name.c_str());
+}
+
+bool ReadFileStart(const char* path, unsigned long size, String& content) {
+    auto file = Fake().fileContents.find(path);
+    if (file == Fake().fileContents.end()) return false;
+    size_t count = file->second.size() < size ? file->second.size() : size;
+    content = String(file->second.data(), static_cast<int>(count));
+    return true;
+}
+
+// Entries of `files` directly in the pattern's folder that are no folder themselves.
+void ListFiles(const char* pattern, StringList& names) {
+    std::string folder = pattern;
+    for (char& c : folder) {
+        if (c == '/') c = '\\';  // the system takes either
+    }
+    folder = folder.substr(0, folder.rfind('\\') + 1);
+    const auto& files = Fake().files;
+    for (const std::string& path : files) {
+        if (path.compare(0, folder.size(), folder) != 0 || path.size() == folder.size()) continue;
+        if (path.find('\\', folder.size()) != std::string::npos) continue;
+        auto next = files.upper_bound(path + "\\");
+        bool isFolder = next != files.end() && next->compare(0, path.size() + 1, path + "\\") == 0;
+        if (!isFolder) names.Append(path.substr(folder.size()).c_str());
+    }
+}
+
+bool ReadEnvironment(const char* name, String& value) {
+    auto found = Fake().environment.find(name);
+    if (found == Fake().environment.end()) return false;
+    value = found->second.c_str();
+    return true;
+}
+
+bool AbsolutePath(const char* path, String& absolute) {
+    std::string p = path, base = Fake().currentDir;
+    if (p.size() >= 2 && (p[1] == ':' || (p[0] == '\\' && p[1] == '\\'))) {
+        absolute = path;
+    } else if (!p.empty() && p[0] == '\\') {
+        absolute = (base.substr(0, 2) + p).c_str();
+    } else {
+        while (p.compare(0, 2, ".\\") == 0) p = p.substr(2);
+        if (p == ".") p.clear();
+        absolute = (p.empty() ? base : base + "\\" + p).c_str();
+    }
+    return true;
+}
+
+int FormatArgumentList(char* buffer, int size, const char* format, va_list args) {
+    int length = vsnprintf(buffer, static_cast<size_t>(size), format, args);
+    if (length < 0) return -1;
+    return length < size ? length : size - 1;
+}
+
+// Recorded; a child process under test (echoBoxes) also writes it to its real stderr.
+void AppendToStandardError(const char* text, int length) {
+    Fake().standardError.append(text, static_cast<size_t>(length));
+    if (!Fake().echoBoxes) return;
+    fwrite(text, 1, static_cast<size_t>(length), stderr);
+    fflush(stderr);
+}
+
+void AppendToFile(const char* path, const char* text, int length) {
+    Fake().appendedFiles[path].append(text, static_cast<size_t>(length));
+}
 
 bool ReadRegistryString(const char* keyPath, const char* valueName, String& value) {
     auto key = Fake().registry.find(keyPath);
@@ -247,10 +338,15 @@ int LoadResourceText(unsigned id, char* buffer, int size) {
 
 void ShowMessageBox(Handle owner, const char* text, const char* caption, unsigned style) {
     Fake().boxes.push_back({owner, text, caption != nullptr, style});
+    if (Fake().echoBoxes) {
+        printf("box=%s|\n", text);
+        fflush(stdout);
+    }
 }
 
 bool SetCurrentDir(const char* path) {
     Fake().currentDirChanges.push_back(path);
+    Fake().currentDir = path;
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/trace.h"
 #include "platform/platform.h"
 
 struct ShownBox {
@@ -46,8 +47,17 @@ struct FakeSystem {
     struct RegistryKey {
         std::vector<std::string> subkeys;  // in enumeration order
         std::map<std::string, std::string> values;
+        std::set<std::string> expandable;  // values of type REG_EXPAND_SZ
     };
     std::map<std::string, RegistryKey> registry;  // key path below HKEY_LOCAL_MACHINE
+    std::map<std::string, RegistryKey> userRegistry;  // below HKEY_CURRENT_USER
+    std::map<std::string, std::string> fileContents;  // files that can be read (PathExists knows them too)
+    std::string currentDir = "C:\\Work";  // what relative paths are made absolute against
+    std::map<std::string, std::string> appendedFiles;  // AppendToFile, by path
+    std::string standardError;  // what reached the process's standard error
+    // A child process whose output is read: each box printed to stdout at once
+    // (the VM may end the process), standard error written through.
+    bool echoBoxes = false;
     struct Library {
         unsigned long loadError = 0;  // non-zero: the load fails with it
         std::set<std::string> exports;
@@ -76,6 +86,8 @@ struct FakeSystem {
 
     // Registers an installation: subkey `version` under `key`, with JavaHome.
     void Register(const std::string& key, const std::string& version, const std::string& javaHome);
+    // A readable file, known to PathExists as well.
+    void WriteFile(const std::string& path, const std::string& content);
     // The INI file the launcher at modulePath reads.
     std::map<std::string, std::map<std::string, std::string>>& Ini();
 };
@@ -89,6 +101,9 @@ void ResetFake();
 // Base of every test that runs portable code against the fake.
 class WithFakeSystem : public ::testing::Test {
 protected:
-    void SetUp() override { ResetFake(); }
+    void SetUp() override {
+        ResetFake();
+        StartTrace();  // off: the fresh environment names no trace file
+    }
     FakeSystem& fake = Fake();
 };

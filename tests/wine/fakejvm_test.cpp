@@ -241,12 +241,11 @@ TEST_F(FakeJvm, CreateAcceptsTheOptionsHotSpotKnowsAndRecordsThemInOrder) {
     EXPECT_EQ(outcome.err, "");
 
     Outcome recorded = RunToEnd("", commands);
-    std::vector<std::string> expected = accepted;
-    expected.push_back("exit");
-    expected.push_back("vfprintf");
-    std::vector<std::string> twice = expected;
-    twice.insert(twice.end(), expected.begin(), expected.end());
+    // Hook options are recorded apart: a launcher's own options stay comparable.
+    std::vector<std::string> twice = accepted;
+    twice.insert(twice.end(), accepted.begin(), accepted.end());
     EXPECT_EQ(recorded.Record("option"), twice) << recorded.Describe();
+    EXPECT_EQ(recorded.Record("hook"), (std::vector<std::string>{"exit", "vfprintf", "exit", "vfprintf"}));
     EXPECT_EQ(recorded.Record("create.version"), (std::vector<std::string>{"0x00010002", "0x00010002"}));
     EXPECT_EQ(recorded.Record("create.ignoreUnrecognized"), (std::vector<std::string>{"0", "0"}));
     EXPECT_EQ(recorded.Record("create.result"), (std::vector<std::string>{"0", "-5"}));
@@ -516,6 +515,28 @@ TEST_F(FakeJvm, SystemExitEndsTheProcessWithItsCodeAfterTheExitHook) {
         EXPECT_EQ(outcome.Record("exit"), std::vector<std::string>{std::to_string(static_cast<long>(c.code))});
         EXPECT_EQ(outcome.Report("hook.exit"),
                   c.hook ? std::vector<std::string>{"7"} : std::vector<std::string>{});
+    }
+}
+
+// HotSpot's failed start-up: its words through the vfprintf hook, then the exit
+// or the abort hook, then the process ends; creation never returns.
+TEST_F(FakeJvm, CreationThatEndsTheProcessCallsItsHooksFirst) {
+    struct Case { const char* name; const char* script; const char* hook; const char* called; unsigned long code;
+                  const char* words; };
+    const Case cases[] = {
+        {"exit", "createexit=3\n", "hook:exit", "3", 3, "Error occurred during initialization of VM\\n"},
+        {"abort", "createabort=Too small maximum heap\n", "hook:abort", "called", 1,
+         "Error occurred during initialization of VM\\nToo small maximum heap\\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome outcome = Run(c.script, {"hook:vfprintf", c.hook, "create"});
+        EXPECT_FALSE(outcome.timedOut);
+        EXPECT_EQ(outcome.exitCode, c.code) << outcome.Describe();
+        EXPECT_TRUE(outcome.Report("create").empty()) << outcome.Describe();
+        EXPECT_EQ(outcome.Report(std::string("hook.") + c.name), std::vector<std::string>{c.called}) << outcome.Describe();
+        EXPECT_EQ(outcome.Report("hook.vfprintf"), std::vector<std::string>{c.words}) << outcome.Describe();
+        EXPECT_EQ(outcome.Record("hook"), (std::vector<std::string>{"vfprintf", c.name}));
     }
 }
 

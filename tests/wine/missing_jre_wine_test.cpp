@@ -350,6 +350,24 @@ TEST_F(MissingJreBrowse, ServerTypeAcceptsOnlyAServerVm) {
     EXPECT_EQ(after, (std::vector<AfterPick>{{client, false}, {server, true}, {client, false}}));
 }
 
+// This build cannot load a library of the other word size: such a pick is no pick.
+TEST_F(MissingJreBrowse, LibraryOfTheOtherWordSizeLeavesOkDisabled) {
+    WriteIni();
+    const std::string other = java / "other", own = java / "own";
+    MakeFiles(other, {"bin\\server\\jvm.dll"});
+    MakeFiles(own, {"bin\\server\\jvm.dll"});
+    unsigned machine = sizeof(void*) == 8 ? 0x14C : 0x8664;
+    std::string image(0x40, '\0');
+    image[0] = 'M';
+    image[1] = 'Z';
+    image[0x3C] = 0x40;
+    image += std::string("PE\0\0", 4) + static_cast<char>(machine & 0xFF) + static_cast<char>(machine >> 8);
+    WriteFileBytes(other + "\\bin\\server\\jvm.dll", image + std::string(0x100, '\0'));
+    auto result = Browse({other, own, other}, IDCANCEL);
+    EXPECT_FALSE(result.timedOut) << uidriver::Describe(result);
+    EXPECT_EQ(after, (std::vector<AfterPick>{{other, false}, {own, true}, {other, false}}));
+}
+
 TEST_F(MissingJreBrowse, OkWritesTheFolderAsJrePathAndTheNextStartUsesIt) {
     WriteIni("Minimum Version=1.4\r\n");
     const std::string runtime = java / "runtime";

@@ -140,11 +140,12 @@ TEST_F(RuntimeSearch, ConfiguredJrePathComesFirstAndMustBeTheHomeItself) {
     }
 }
 
+// A relative JRE Path is made absolute once, against the folder current at that moment.
 TEST_F(RuntimeSearch, RelativeJrePathIsTakenFromTheFolderTheOverrideMakesCurrent) {
     MakeRuntime(app / "runtime\\", {"hotspot"});
     ASSERT_TRUE(CopyProgram(KindlingExe(), app / "run.exe"));
     std::string ini = RuntimeIni("JRE Path=runtime\r\n[Application]\r\nOverride WorkingDir=Yes\r\n");
-    EXPECT_EQ(LoadedLibrary(app / "run.exe", ini, java.Path()), "runtime\\bin\\hotspot\\jvm.dll");
+    EXPECT_EQ(LoadedLibrary(app / "run.exe", ini, java.Path()), app / "runtime\\bin\\hotspot\\jvm.dll");
     std::string noOverride = RuntimeIni("JRE Path=runtime\r\n");
     EXPECT_EQ(LoadedLibrary(app / "run.exe", noOverride, java.Path()), "(none)");
 }
@@ -165,7 +166,7 @@ TEST_F(RuntimeSearch, RuntimeNextToTheExecutable) {
 TEST_F(RuntimeSearch, WithNothingNextToTheExecutableVariantsAreTriedInTheCurrentDirectory) {
     MakeRuntime(java.Path() + "\\", {"client"});
     ASSERT_TRUE(CopyProgram(KindlingExe(), app / "run.exe"));
-    EXPECT_EQ(LoadedLibrary(app / "run.exe", RuntimeIni(""), java.Path()), "bin\\client\\jvm.dll");
+    EXPECT_EQ(LoadedLibrary(app / "run.exe", RuntimeIni(""), java.Path()), java / "bin\\client\\jvm.dll");
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ TEST_F(VmHosting, EveryExitPathWithItsBoxAndCode) {
         {"no main method", "class com/example/App", "", "lib\\app.jar", nullptr, kExitMinusOne},
         {"no class path", app, "", "", "Java Class Path was not specified in INI file.", kExitMinusOne},
         {"unknown VM option", app, "Virtual Machine Parameters=-Xbogus", "lib\\app.jar",
-         "JNI exception: failed to create the Java VM\nReason: unknown.\n", kExitMinusOne},
+         "JNI exception: failed to create the Java VM\nReason: unknown.\nUnrecognized option: -Xbogus\n", kExitMinusOne},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -62,6 +62,8 @@ int RunProbeMode(const char* mode) {
 
 int main(int argc, char** argv) {
     if (const char* mode = getenv("KINDLING_PROBE")) return RunProbeMode(mode);
+    // The machine's own JAVA_HOME must not take part in the runtime search.
+    SetEnvironmentVariableA("JAVA_HOME", nullptr);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,7 @@
 // The seam's Win32 implementation.
 #include <windows.h>
 #include <commctrl.h>
+#include <stdio.h>
 
 #include "framework/kstring.h"
 #include "framework/string_list.h"
@@ -216,6 +217,126 @@ unsigned long long TotalPhysicalMemory() {
     status.dwLength = sizeof status;
     GlobalMemoryStatus(&status);
     return status.dwTotalPhys;
+}
+
+// ---- modern runtimes: both registry roots, small files, folders, the trace ----
+
+namespace {
+HKEY RootKey(RegistryRoot root) { return root == RegistryRoot::CurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE; }
+}  // namespace
+
+bool ReadRegistryValue(RegistryRoot root, const char* keyPath, const char* subkey, const char* valueName,
+                       String& value) {
+    HKEY parent;
+    if (RegOpenKeyExA(RootKey(root), keyPath, 0, KEY_READ, &parent) != ERROR_SUCCESS) return false;
+    HKEY key = parent;
+    // Relative to the parent: a long subkey name never meets the full-path limit.
+    if (subkey && *subkey && RegOpenKeyExA(parent, subkey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        RegCloseKey(parent);
+        return false;
+    }
+    DWORD size = 0, type = 0;
+    bool read = false;
+    if (RegQueryValueExA(key, valueName, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && size > 0 &&
+        (type == REG_SZ || type == REG_EXPAND_SZ)) {
+        String raw;
+        char* buffer = raw.GetBuffer(static_cast<int>(size));
+        if (buffer && RegQueryValueExA(key, valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) ==
+                          ERROR_SUCCESS) {
+            buffer[size] = '\0';
+            raw.ReleaseBuffer();
+            read = !raw.IsEmpty();
+            if (read && type == REG_EXPAND_SZ) {
+                if (!ExpandEnvironmentText(raw.c_str(), value)) value = raw;
+            } else {
+                value = raw;
+            }
+        } else if (buffer) {
+            raw.ReleaseBuffer(0);
+        }
+    }
+    if (key != parent) RegCloseKey(key);
+    RegCloseKey(parent);
+    return read;
+}
+
+void ListRegistrySubkeysIn(RegistryRoot root, const char* keyPath, StringList& names) {
+    HKEY key;
+    if (RegOpenKeyExA(RootKey(root), keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    char name[MAX_PATH];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = MAX_PATH;
+        if (RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names.Append(String(name, static_cast<int>(length)));
+    }
+    RegCloseKey(key);
+}
+
+bool ReadFileStart(const char* path, unsigned long size, String& content) {
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    char* buffer = content.GetBuffer(static_cast<int>(size));
+    DWORD read = 0;
+    bool ok = buffer && ReadFile(file, buffer, size, &read, nullptr);
+    if (buffer) content.ReleaseBuffer(ok ? static_cast<int>(read) : 0);
+    CloseHandle(file);
+    return ok;
+}
+
+void ListFiles(const char* pattern, StringList& names) {
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA(pattern, &entry);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.Append(entry.cFileName);
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+}
+
+bool ReadEnvironment(const char* name, String& value) {
+    DWORD size = GetEnvironmentVariableA(name, nullptr, 0);
+    if (size == 0) return false;
+    char* buffer = value.GetBuffer(static_cast<int>(size));
+    if (!buffer) return false;
+    DWORD length = GetEnvironmentVariableA(name, buffer, size);
+    value.ReleaseBuffer(length < size ? static_cast<int>(length) : 0);
+    return length != 0 && length < size;
+}
+
+bool AbsolutePath(const char* path, String& absolute) {
+    DWORD size = GetFullPathNameA(path, 0, nullptr, nullptr);
+    if (size == 0) return false;
+    char* buffer = absolute.GetBuffer(static_cast<int>(size));
+    if (!buffer) return false;
+    DWORD length = GetFullPathNameA(path, size, buffer, nullptr);
+    absolute.ReleaseBuffer(length < size ? static_cast<int>(length) : 0);
+    return length != 0 && length < size;
+}
+
+void AppendToFile(const char* path, const char* text, int length) {
+    HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, text, static_cast<DWORD>(length), &written, nullptr);
+    CloseHandle(file);
+}
+
+int FormatArgumentList(char* buffer, int size, const char* format, va_list args) {
+    if (size <= 0) return -1;
+    // The system's msvcrt, not MinGW's own printf and its floating-point baggage.
+    int length = _vsnprintf(buffer, static_cast<size_t>(size - 1), format, args);
+    if (length < 0 || length >= size) length = size - 1;
+    buffer[length] = '\0';
+    return length;
+}
+
+void AppendToStandardError(const char* text, int length) {
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(error, text, static_cast<DWORD>(length), &written, nullptr);
 }
 
 void PrepareUserInterface() {

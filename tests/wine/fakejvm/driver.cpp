@@ -3,7 +3,7 @@
 //   fakejvm_driver.exe <jvm.dll> <report file> <command>...
 // Commands run in order and append "key=value" lines to the report:
 //   defaults:<hex version>       JNI_GetDefaultJavaVMInitArgs (stack preset 12345)
-//   version:<hex> ignore option:<text> hook:exit hook:vfprintf   what create passes
+//   version:<hex> ignore option:<text> hook:exit hook:vfprintf hook:abort   what create passes
 //   create / each / clear        create with all options / with each one alone / forget them
 //   exclear                      ExceptionClear
 //   created                      JNI_GetCreatedJavaVMs
@@ -93,6 +93,8 @@ void Report(const std::string& key, const std::string& value) {
 }
 
 void JNICALL OnExit(jint code) { Report("hook.exit", std::to_string(code)); }
+
+void JNICALL OnAbort() { Report("hook.abort", "called"); }
 
 jint JNICALL OnVfprintf(FILE*, const char* format, va_list args) {
     char text[2048];
@@ -373,7 +375,10 @@ void Run(const std::vector<std::wstring>& commands) {
             optionExtras.push_back(nullptr);
         } else if (name == "hook") {
             options.push_back(value);
-            optionExtras.push_back(value == "exit" ? reinterpret_cast<void*>(&OnExit) : reinterpret_cast<void*>(&OnVfprintf));
+            void* hook = reinterpret_cast<void*>(&OnVfprintf);
+            if (value == "exit") hook = reinterpret_cast<void*>(&OnExit);
+            if (value == "abort") hook = reinterpret_cast<void*>(&OnAbort);
+            optionExtras.push_back(hook);
         } else if (name == "clear") {
             options.clear();
             optionExtras.clear();

@@ -6,6 +6,10 @@
 // empty world, nothing recorded). UTF-8, one item a line; blank lines and
 // lines starting with '#' are skipped. Settings come first:
 //   create=<n>     JNI_CreateJavaVM's result once the options pass (default 0)
+//   createexit=<n> instead, creation fails as HotSpot's vm_exit does: the
+//                  error line, the exit hook with n, then the process ends with n
+//   createabort=<reason>  as HotSpot's vm_exit_during_initialization: the
+//                  error lines, the abort hook, then the process ends with 1
 //   stack=<bytes>  javaStackSize JNI_GetDefaultJavaVMInitArgs writes (1048576)
 //   record=<path>  the record file (default: the script's path + ".record")
 // then classes, each followed by its static methods:
@@ -27,6 +31,7 @@
 // The record: "key=value" lines appended in order, each on disk at once.
 //   defaultargs=<version> <result>     JNI_GetDefaultJavaVMInitArgs
 //   create.version, create.ignoreUnrecognized, option=<string> (each),
+//   hook=<vfprintf|exit|abort> (hook options, which are not recorded as options),
 //   create.rejected=<option>, create.primaryThread=1|0, create.stack=<bytes
 //   reserved for the creating thread>, create.cwd, env.<NAME>=<value> for
 //   KP_JVM_PATH, KP_JVM_HOME and Path when set, create.result=<code>
@@ -108,7 +113,10 @@ Verdict CheckOption(const JavaVMOption& option) {
         world.vfprintfHook = reinterpret_cast<VfprintfHook>(option.extraInfo);
         return ok;
     }
-    if (!strcmp(text, "abort")) return ok;
+    if (!strcmp(text, "abort")) {
+        world.abortHook = reinterpret_cast<AbortHook>(option.extraInfo);
+        return ok;
+    }
     const struct {
         const char* prefix;
         const char* what;
@@ -402,7 +410,8 @@ JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** penv, void* args) {
     for (jint i = 0; i < initArgs->nOptions; ++i) {
         const char* text = initArgs->options[i].optionString;
         if (!text) Abort("fatal", "option " + std::to_string(i) + " has no string");
-        Record("option", Printable(text));
+        bool hook = !strcmp(text, "vfprintf") || !strcmp(text, "exit") || !strcmp(text, "abort");
+        Record(hook ? "hook" : "option", Printable(text));
     }
     RecordCreation();
     Record("create.elapsedUs", std::to_string(elapsed));
@@ -416,6 +425,7 @@ JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** penv, void* args) {
     world.properties.clear();
     world.exitHook = nullptr;
     world.vfprintfHook = nullptr;
+    world.abortHook = nullptr;
     for (jint i = 0; i < initArgs->nOptions; ++i) {
         Verdict verdict = CheckOption(initArgs->options[i]);
         if (verdict.result == JNI_ERR && initArgs->ignoreUnrecognized) continue;
@@ -424,6 +434,19 @@ JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** penv, void* args) {
             WriteVmError(verdict.message);
             return finish(verdict.result, true);
         }
+    }
+    if (world.createExits) {
+        WriteVmError("Error occurred during initialization of VM\n");
+        SystemExit(world.createExit);
+    }
+    if (!world.createAbort.empty()) {
+        WriteVmError("Error occurred during initialization of VM\n" + world.createAbort + "\n");
+        Record("abort", world.createAbort);
+        if (AbortHook hook = world.abortHook) {
+            Unlocked unlocked;
+            hook();
+        }
+        ExitProcess(1);
     }
     // A scripted failure stands for one HotSpot allows to be retried.
     if (world.createResult != JNI_OK) return finish(world.createResult, true);

@@ -470,6 +470,12 @@ void ParseScript(const std::string& content) {
         if (!current) {
             if (key == "create") {
                 if (!ParseNumber(value, world.createResult)) ScriptError(lineNumber, "create needs a number");
+            } else if (key == "createexit") {
+                world.createExits = true;
+                if (!ParseNumber(value, world.createExit)) ScriptError(lineNumber, "createexit needs a number");
+            } else if (key == "createabort") {
+                world.createAbort = Trim(value);
+                if (world.createAbort.empty()) ScriptError(lineNumber, "createabort needs a message");
             } else if (key == "stack") {
                 if (!ParseNumber(value, world.stackSize)) ScriptError(lineNumber, "stack needs a number");
             } else if (key == "record") {

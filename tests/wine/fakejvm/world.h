@@ -112,12 +112,18 @@ struct WorldThread {
 
 using ExitHook = void(JNICALL*)(jint code);
 using VfprintfHook = jint(JNICALL*)(FILE* fp, const char* format, va_list args);
+using AbortHook = void(JNICALL*)();
 
 struct World {
     bool scriptRead = false;
     std::string scriptPath;
     std::string recordPath;
     long createResult = 0;
+    // Creation ends the process the way HotSpot's failed start-up does:
+    // through the exit hook with createExit, or the abort hook when set.
+    bool createExits = false;
+    long createExit = 0;
+    std::string createAbort;
     long stackSize = 1024 * 1024;
     std::map<std::string, ClassInfo*> classes;
     Object* out = nullptr;
@@ -125,6 +131,7 @@ struct World {
     std::map<std::string, std::string> properties;  // UTF-8
     ExitHook exitHook = nullptr;
     VfprintfHook vfprintfHook = nullptr;
+    AbortHook abortHook = nullptr;
     bool created = false;
     bool safeToRecreate = true;
     DWORD loaderThread = 0;

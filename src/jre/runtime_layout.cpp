@@ -1,0 +1,102 @@
+#include "jre/runtime_layout.h"
+
+#include "launcher/messages.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Small text files; a PE header lies well inside its first page.
+constexpr unsigned long kTextFileLimit = 64 * 1024;
+constexpr unsigned long kImageHeadSize = 4096;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+unsigned Read16(const String& bytes, int at) {
+    return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+}
+
+// One line of text without its line end; start moves past it.
+String NextLine(const String& text, int& start) {
+    int end = text.Find('\n', start);
+    if (end < 0) end = text.Length();
+    String line = text.Mid(start, end - start);
+    start = end + 1;
+    int length = line.Length();
+    while (length > 0 && IsBlank(line[length - 1])) --length;
+    return line.Left(length);
+}
+
+}  // namespace
+
+bool ReadReleaseVersion(const String& home, JavaVersion& version) {
+    String content;
+    if (!os::ReadFileStart((home + kReleaseFile).c_str(), kTextFileLimit, content)) return false;
+    const char key[] = "JAVA_VERSION=";
+    for (int start = 0; start < content.Length();) {
+        String line = NextLine(content, start);
+        if (line.Left(sizeof key - 1) == key) return ParseJavaVersion(line.Mid(sizeof key - 1), 0, version);
+    }
+    return false;
+}
+
+void ParseJvmConfig(const String& content, StringList& vmNames) {
+    for (int start = 0; start < content.Length();) {
+        String line = NextLine(content, start);
+        int i = 0;
+        while (i < line.Length() && IsBlank(line[i])) ++i;
+        if (i >= line.Length() || line[i] != '-') continue;  // comments, blank lines
+        int nameEnd = i + 1;
+        while (nameEnd < line.Length() && !IsBlank(line[nameEnd])) ++nameEnd;
+        int flag = nameEnd;
+        while (flag < line.Length() && IsBlank(line[flag])) ++flag;
+        String how = line.Mid(flag);
+        int flagEnd = 0;
+        while (flagEnd < how.Length() && !IsBlank(how[flagEnd])) ++flagEnd;
+        how = how.Left(flagEnd);
+        // An entry without a flag is KNOWN, as the JDK's launcher reads it.
+        if (how.IsEmpty() || how == "KNOWN" || how == "WARN") vmNames.Append(line.Mid(i + 1, nameEnd - i - 1));
+    }
+}
+
+String FindConfiguredVm(const String& home, bool* hasServerVm) {
+    String content;
+    if (!os::ReadFileStart((home + kJvmConfigFile).c_str(), kTextFileLimit, content)) return String();
+    StringList names;
+    ParseJvmConfig(content, names);
+    for (int i = 0; i < names.Count(); ++i) {
+        String path = home + "bin\\" + names[i] + "\\jvm.dll";
+        if (!os::PathExists(path.c_str())) continue;
+        if (hasServerVm) *hasServerVm = names[i] == "server";
+        return path;
+    }
+    return String();
+}
+
+bool MachineOfImage(const String& head, unsigned& machine) {
+    if (head.Length() < 0x40 || head[0] != 'M' || head[1] != 'Z') return false;
+    unsigned long offset = Read16(head, 0x3C) | static_cast<unsigned long>(Read16(head, 0x3E)) << 16;
+    if (offset > static_cast<unsigned long>(head.Length()) - 6) return false;
+    int at = static_cast<int>(offset);
+    if (head[at] != 'P' || head[at + 1] != 'E' || head[at + 2] != '\0' || head[at + 3] != '\0') return false;
+    machine = Read16(head, at + 4);
+    return true;
+}
+
+bool ReadLibraryMachine(const String& path, unsigned& machine) {
+    String head;
+    return os::ReadFileStart(path.c_str(), kImageHeadSize, head) && MachineOfImage(head, machine);
+}
+
+unsigned OwnMachine() { return sizeof(void*) == 8 ? kMachineAmd64 : kMachineI386; }
+
+bool IsOtherWordSize(const String& path, unsigned* found) {
+    unsigned machine = 0;
+    // A file whose header cannot be read is left to the loader to judge.
+    if (!ReadLibraryMachine(path, machine) || machine == OwnMachine()) return false;
+    if (found) *found = machine;
+    return true;
+}
+
+String WordSizeText(unsigned machine) {
+    return LoadTextResource(machine == kMachineI386 ? IDS_WORD_SIZE_32 : IDS_WORD_SIZE_64);
+}

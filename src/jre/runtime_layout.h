@@ -1,0 +1,34 @@
+// What the launcher knows of a runtime's files beyond its jvm.dll variants:
+// the release file, lib\jvm.cfg and the library's machine type. The
+// platform's names for them live here and nowhere else.
+#pragma once
+
+#include "framework/kstring.h"
+#include "framework/string_list.h"
+#include "jre/java_version.h"
+
+constexpr char kPathSeparator = '\\';
+constexpr char kPathListSeparator = ';';
+constexpr const char* kReleaseFile = "release";
+constexpr const char* kJvmConfigFile = "lib\\jvm.cfg";
+
+// PE machine types of the libraries the launcher can meet.
+constexpr unsigned kMachineI386 = 0x14C;
+constexpr unsigned kMachineAmd64 = 0x8664;
+
+// JAVA_VERSION of home's release file, parsed with fill 0.
+bool ReadReleaseVersion(const String& home, JavaVersion& version);
+// The VM folder names jvm.cfg lists as usable (KNOWN or WARN), in its order.
+void ParseJvmConfig(const String& content, StringList& vmNames);
+// home\bin\<name>\jvm.dll of the first VM listed in home's jvm.cfg that exists.
+String FindConfiguredVm(const String& home, bool* hasServerVm);
+
+// The machine type in a PE image's header, from its first bytes.
+bool MachineOfImage(const String& head, unsigned& machine);
+bool ReadLibraryMachine(const String& path, unsigned& machine);
+// The machine type of this executable's own build.
+unsigned OwnMachine();
+// True when the library's header names a machine other than ours; found is it.
+bool IsOtherWordSize(const String& path, unsigned* found = nullptr);
+// "32-bit" or "64-bit", from the string table.
+String WordSizeText(unsigned machine);

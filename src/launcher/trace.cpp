@@ -1,0 +1,30 @@
+#include "launcher/trace.h"
+
+#include <stdarg.h>
+
+#include "framework/kstring.h"
+#include "platform/platform.h"
+
+namespace {
+constexpr int kLineRoom = 4096;
+String traceFile;
+}  // namespace
+
+void StartTrace() {
+    if (!os::ReadEnvironment("KINDLING_TRACE", traceFile)) traceFile.Empty();
+}
+
+bool Tracing() { return !traceFile.IsEmpty(); }
+
+void Trace(const char* format, ...) {
+    if (traceFile.IsEmpty()) return;
+    char line[kLineRoom];
+    va_list args;
+    va_start(args, format);
+    int length = os::FormatArgumentList(line, kLineRoom - 2, format, args);
+    va_end(args);
+    if (length < 0) return;
+    line[length++] = '\r';
+    line[length++] = '\n';
+    os::AppendToFile(traceFile.c_str(), line, length);
+}
