@@ -113,6 +113,8 @@ int Launcher::Run() {
     if (FindArgument(arguments, "-nosplash") < 0 && FindArgument(arguments, "/nosplash") < 0) {
         // Its box has been shown: a launch that cannot read its configuration failed.
         if (!StartSplash(*this)) return -1;
+    } else {
+        Trace("splash: suppressed by the command line");
     }
     PrepareSearchPaths(*this);
     if (!LoadJvmLibrary(*this)) return -1;

@@ -2,14 +2,21 @@
 
 #include "config/configuration.h"
 #include "launcher/launcher.h"
+#include "launcher/trace.h"
 
 bool StartSplash(Launcher& launcher) {
     String path;
     if (!GetIniPath(launcher, path)) return false;
     launcher.splashImage = ReadIniValue(path, ini::kDisplaySection, ini::kSplashScreen);
     launcher.splashShadow = ReadIniValue(path, ini::kDisplaySection, ini::kSplashScreenShadow);
-    if (launcher.splashImage.IsEmpty()) return true;
+    if (launcher.splashImage.IsEmpty()) {
+        Trace("splash: none configured");
+        return true;
+    }
     bool autoClose = IsAutoCloseRequested(ReadIniValue(path, ini::kDisplaySection, ini::kSplashScreenAutoClose));
+    Trace("splash: \"%s\"%s%s", launcher.splashImage.c_str(),
+          IsShadowRequested(launcher.splashShadow) ? ", with shadow" : "",
+          autoClose ? ", closed by the application's first window" : "");
     launcher.splashWindow = NewSplashWindow(autoClose);
     if (!launcher.splashWindow) return true;
     // The splash is optional: without its thread the launch goes on without it.

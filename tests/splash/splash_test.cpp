@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "launcher/launcher.h"
+#include "launcher/trace.h"
 #include "support/fake_platform.h"
 
 namespace {
@@ -170,6 +171,31 @@ TEST_F(SplashTest, BoxOfAFailedRunStepIsOwnedByTheSplashWhichClosesInTheTeardown
         EXPECT_EQ(fake.splashCalls.back(), "close signal");
     }
     EXPECT_EQ(Calls(fake.splashCalls.end() - 2, fake.splashCalls.end()), (Calls{"stop 42", "delete"}));
+}
+
+TEST_F(SplashTest, TheTraceSaysWhatBecameOfTheSplash) {
+    struct Case { const char* picture; const char* shadow; const char* autoClose; const char* argument; std::string line; };
+    const Case cases[] = {
+        {"", "true", "yes", nullptr, "splash: none configured\r\n"},
+        {"a.bmp", "", "", nullptr, "splash: \"a.bmp\"\r\n"},
+        {"a.bmp", "true", "yes", nullptr, "splash: \"a.bmp\", with shadow, closed by the application's first window\r\n"},
+        {"a.bmp", "true", "", "/nosplash", "splash: suppressed by the command line\r\n"},
+    };
+    for (const Case& c : cases) {
+        ResetFake();
+        Configure(c.picture, c.shadow, c.autoClose);
+        Fake().environment["KINDLING_TRACE"] = "C:\\trace.txt";
+        StartTrace();
+        {
+            Launcher launcher;
+            if (c.argument) launcher.arguments.Append(c.argument);
+            launcher.Run();
+        }
+        const std::string trace = Fake().appendedFiles["C:\\trace.txt"];
+        EXPECT_NE(trace.find(c.line), std::string::npos) << trace;
+    }
+    Fake().environment.erase("KINDLING_TRACE");
+    StartTrace();
 }
 
 // A failure must not end the launch as if it had succeeded.

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "framework/win32/window.h"
+#include "launcher/trace.h"
 #include "splash/splash.h"
 #include "splash/win32/splash_picture.h"
 
@@ -138,7 +139,10 @@ os::Handle CreateSplashWindow(SplashWindow& window, const String& picturePath, b
     ComApartment apartment;
     SplashPicture picture(window.splashBitmap);
     // A picture that fails to load gives an empty window of 0 by 0.
-    picture.LoadPictureFile(picturePath.c_str());
+    if (!picture.LoadPictureFile(picturePath.c_str())) {
+        Trace("splash picture not loaded (0x%08lX): an empty window",
+              static_cast<unsigned long>(picture.LastResult()));
+    }
 
     WindowClass windowClass = {kClassName, CS_DROPSHADOW | CS_SAVEBITS | CS_DBLCLKS,
                                reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), IDC_ARROW};
