@@ -174,11 +174,18 @@ TEST_F(SplashTest, BoxOfAFailedRunStepIsOwnedByTheSplashWhichClosesInTheTeardown
 }
 
 TEST_F(SplashTest, TheTraceSaysWhatBecameOfTheSplash) {
-    struct Case { const char* picture; const char* shadow; const char* autoClose; const char* argument; std::string line; };
+    struct Case {
+        const char* picture;
+        const char* shadow;
+        const char* autoClose;
+        const char* argument;
+        std::string line;
+    };
     const Case cases[] = {
         {"", "true", "yes", nullptr, "splash: none configured\r\n"},
         {"a.bmp", "", "", nullptr, "splash: \"a.bmp\"\r\n"},
-        {"a.bmp", "true", "yes", nullptr, "splash: \"a.bmp\", with shadow, closed by the application's first window\r\n"},
+        {"a.bmp", "true", "yes", nullptr,
+         "splash: \"a.bmp\", with shadow, closed by the application's first window\r\n"},
         {"a.bmp", "true", "", "/nosplash", "splash: suppressed by the command line\r\n"},
     };
     for (const Case& c : cases) {
