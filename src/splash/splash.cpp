@@ -23,7 +23,8 @@ bool StartSplash(Launcher& launcher) {
     launcher.splashReady = os::CreateSignal();
     launcher.splashThread = os::StartThread(0, RunSplashThread, &launcher, launcher.splashThreadId);
     // A box of a later step must not open before the window that owns it:
-    // unowned, the splash shown after it would cover it.
+    // unowned, the splash shown after it would cover it. Only the window is
+    // waited for, not its picture.
     if (launcher.splashReady) {
         if (launcher.splashThread) os::WaitForSignalOrThread(launcher.splashReady, launcher.splashThread);
         os::CloseSignal(launcher.splashReady);
@@ -35,8 +36,10 @@ bool StartSplash(Launcher& launcher) {
 unsigned long RunSplashThread(void* parameter) {
     Launcher& launcher = *static_cast<Launcher*>(parameter);
     SplashWindow& window = *launcher.splashWindow;
-    launcher.ownerWindow = CreateSplashWindow(window, launcher.splashImage, IsShadowRequested(launcher.splashShadow));
+    launcher.ownerWindow = CreateSplashWindow(window, IsShadowRequested(launcher.splashShadow));
     if (launcher.splashReady) os::RaiseSignal(launcher.splashReady);
+    // The launch goes on meanwhile: the picture is decoded while the VM library loads.
+    PlaceSplashPicture(window, launcher.splashImage);
     ShowSplashWindow(window);
     os::RunMessageLoop();
     DestroySplashWindow(window);

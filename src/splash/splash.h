@@ -34,9 +34,12 @@ SplashRect CenteredSplashRect(int width, int height, int screenWidth, int screen
 // The platform half (src/splash/win32): the window object and its window.
 SplashWindow* NewSplashWindow(bool autoClose);
 void DeleteSplashWindow(SplashWindow* window);
-// Loads the picture, registers the class and creates the hidden window with
-// the picture rendered; null when the window cannot be created.
-os::Handle CreateSplashWindow(SplashWindow& window, const String& picturePath, bool shadow);
+// Registers the class and creates the hidden window, 0 by 0 at the centre of
+// the screen; null when it cannot be created.
+os::Handle CreateSplashWindow(SplashWindow& window, bool shadow);
+// Loads the picture, gives the window its size and place and renders the
+// picture for it; a picture that cannot be read leaves the window empty.
+void PlaceSplashPicture(SplashWindow& window, const String& picturePath);
 // Shows and paints the window at once.
 void ShowSplashWindow(SplashWindow& window);
 void DestroySplashWindow(SplashWindow& window);

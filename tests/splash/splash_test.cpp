@@ -74,8 +74,10 @@ TEST_F(SplashTest, ShowsThePictureUntilClosedOnceEvenWhenClosedTwice) {
     EXPECT_EQ(launcher.splashThreadId, 42u);
     EXPECT_EQ(launcher.ownerWindow, fake.splashWindowHandle);
     // StartSplash returns once the window exists and owns what follows.
-    EXPECT_EQ(fake.splashCalls, (Calls{"new autoClose=0", "signal", "create pictures\\splash.bmp shadow=1", "raise",
-                                       "show", "loop", "destroy", "wait", "close signal"}));
+    // The picture is placed after the signal: the launch does not wait for it.
+    EXPECT_EQ(fake.splashCalls, (Calls{"new autoClose=0", "signal", "create shadow=1", "raise",
+                                       "place pictures\\splash.bmp", "show", "loop", "destroy", "wait",
+                                       "close signal"}));
     fake.splashCalls.clear();
     CloseSplash(launcher);
     CloseSplash(launcher);
@@ -87,9 +89,9 @@ TEST_F(SplashTest, ShowsThePictureUntilClosedOnceEvenWhenClosedTwice) {
 TEST_F(SplashTest, SettingsReachTheWindow) {
     struct Case { const char* shadow; const char* autoClose; Calls calls; };
     const Case cases[] = {
-        {nullptr, nullptr, {"new autoClose=0", "signal", "create a.gif shadow=0"}},
-        {"True", "Yes", {"new autoClose=0", "signal", "create a.gif shadow=0"}},
-        {"true", "yes", {"new autoClose=1", "signal", "create a.gif shadow=1"}},
+        {nullptr, nullptr, {"new autoClose=0", "signal", "create shadow=0"}},
+        {"True", "Yes", {"new autoClose=0", "signal", "create shadow=0"}},
+        {"true", "yes", {"new autoClose=1", "signal", "create shadow=1"}},
     };
     for (const Case& c : cases) {
         ResetFake();

@@ -385,9 +385,13 @@ void DeleteSplashWindow(SplashWindow* window) {
     delete window;
 }
 
-os::Handle CreateSplashWindow(SplashWindow&, const String& picturePath, bool shadow) {
-    Fake().splashCalls.push_back(std::string("create ") + picturePath.c_str() + " shadow=" + (shadow ? "1" : "0"));
+os::Handle CreateSplashWindow(SplashWindow&, bool shadow) {
+    Fake().splashCalls.push_back(std::string("create shadow=") + (shadow ? "1" : "0"));
     return Fake().splashWindowHandle;
+}
+
+void PlaceSplashPicture(SplashWindow&, const String& picturePath) {
+    Fake().splashCalls.push_back(std::string("place ") + picturePath.c_str());
 }
 
 void ShowSplashWindow(SplashWindow&) { Fake().splashCalls.push_back("show"); }

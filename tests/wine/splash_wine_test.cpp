@@ -275,17 +275,19 @@ TEST_F(SplashScreen, UnreadablePictureGivesAnEmptyWindowAndTheLaunchGoesOn) {
     }
 }
 
-std::vector<std::string> LoadedAtCreation(const std::string& record) {
+// The libraries the JVM double saw mapped when the launcher destroyed the VM.
+std::vector<std::string> LoadedAtTheEnd(const std::string& record) {
+    const std::string key = "destroy.loaded=";
     std::vector<std::string> loaded;
-    for (size_t at = record.find("create.loaded="); at != std::string::npos; at = record.find("create.loaded=", at + 1)) {
+    for (size_t at = record.find(key); at != std::string::npos; at = record.find(key, at + 1)) {
         size_t end = record.find_first_of("\r\n", at);
-        loaded.push_back(record.substr(at + 14, end - at - 14));
+        loaded.push_back(record.substr(at + key.size(), end - at - key.size()));
     }
     return loaded;
 }
 
 // A launch without a splash never maps the picture libraries; one with a
-// picture maps those its format needs. (ole32 is imported for another dialog.)
+// picture maps those its format needs. (ole32 may be imported for another dialog.)
 TEST_F(SplashScreen, PictureLibrariesAreLoadedOnlyForASplash) {
     struct Case { const char* name; std::string display; const char* arguments; std::vector<std::string> loaded; };
     const Case cases[] = {
@@ -297,14 +299,16 @@ TEST_F(SplashScreen, PictureLibrariesAreLoadedOnlyForASplash) {
     std::string error;
     ASSERT_TRUE(WriteQuarterBmp(app / "splash.bmp", 40, 20, error)) << error;
     ASSERT_TRUE(WriteQuarterEncoded(app / "splash.png", "png", 40, 20, false, error)) << error;
-    World("return");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Ini(c.display);
+        // With a splash, main waits until the test has seen it: its picture has been loaded.
+        World(c.loaded.empty() ? "return" : "wait " + eventName + "|return");
         SeenSplash splash;
         auto result = Launch(c.arguments, splash);
         ASSERT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
-        std::vector<std::string> loaded = LoadedAtCreation(Record());
+        EXPECT_EQ(splash.seen, !c.loaded.empty());
+        std::vector<std::string> loaded = LoadedAtTheEnd(Record());
         loaded.erase(std::remove(loaded.begin(), loaded.end(), "ole32.dll"), loaded.end());
         EXPECT_EQ(loaded, c.loaded) << Record();
     }

@@ -135,15 +135,7 @@ SplashWindow* NewSplashWindow(bool autoClose) { return new SplashWindow(autoClos
 
 void DeleteSplashWindow(SplashWindow* window) { delete window; }
 
-os::Handle CreateSplashWindow(SplashWindow& window, const String& picturePath, bool shadow) {
-    ComApartment apartment;
-    SplashPicture picture(window.splashBitmap);
-    // A picture that fails to load gives an empty window of 0 by 0.
-    if (!picture.LoadPictureFile(picturePath.c_str())) {
-        Trace("splash picture not loaded (0x%08lX): an empty window",
-              static_cast<unsigned long>(picture.LastResult()));
-    }
-
+os::Handle CreateSplashWindow(SplashWindow& window, bool shadow) {
     WindowClass windowClass = {kClassName, CS_DROPSHADOW | CS_SAVEBITS | CS_DBLCLKS,
                                reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), IDC_ARROW};
     if (!shadow) windowClass.style &= ~CS_DROPSHADOW;
@@ -152,20 +144,33 @@ os::Handle CreateSplashWindow(SplashWindow& window, const String& picturePath, b
         windowClass.style &= ~CS_DROPSHADOW;
         WindowImpl::RegisterWindowClass(windowClass);
     }
+    SplashRect placed = CenteredSplashRect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    RECT rect = {placed.left, placed.top, placed.right, placed.bottom};
+    return window.Create(kClassName, nullptr, rect, nullptr, WS_POPUP, WS_EX_TOOLWINDOW);
+}
 
+void PlaceSplashPicture(SplashWindow& window, const String& picturePath) {
+    HWND handle = window.Window();
+    if (!handle) return;
+    ComApartment apartment;
+    SplashPicture picture(window.splashBitmap);
+    if (!picture.LoadPictureFile(picturePath.c_str())) {
+        Trace("splash picture not loaded (0x%08lX): an empty window",
+              static_cast<unsigned long>(picture.LastResult()));
+        return;
+    }
     int width, height;
     picture.PictureSizeInPixels(width, height);
     SplashRect placed = CenteredSplashRect(width, height, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    RECT rect = {placed.left, placed.top, placed.right, placed.bottom};
+    // Still hidden: nothing shows before the picture is in place.
+    SetWindowPos(handle, nullptr, placed.left, placed.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     window.layered = picture.HasAlpha();
-    DWORD exStyle = WS_EX_TOOLWINDOW | (window.layered ? WS_EX_LAYERED : 0);
-    HWND handle = window.Create(kClassName, nullptr, rect, nullptr, WS_POPUP, exStyle);
-    if (handle) {
-        picture.RenderPictureToBitmap(handle);
-        if (window.layered) window.ShowLayered();
+    if (window.layered) {
+        SetWindowLongPtrA(handle, GWL_EXSTYLE, GetWindowLongPtrA(handle, GWL_EXSTYLE) | WS_EX_LAYERED);
     }
+    picture.RenderPictureToBitmap(handle);
+    if (window.layered) window.ShowLayered();
     picture.ReleasePicture();
-    return handle;
 }
 
 void ShowSplashWindow(SplashWindow& window) {

@@ -41,7 +41,7 @@
 //   pending=<exception>, describe=<exception>, worldthread.start/end=<n>,
 //   wait=<event> signalled|not signalled, window=shown|closed <title>,
 //   create.elapsedUs=<microseconds from the process's creation to JNI_CreateJavaVM>,
-//   create.loaded=<ole32.dll, oleaut32.dll or windowscodecs.dll when mapped by then>,
+//   destroy.loaded=<ole32.dll, oleaut32.dll or windowscodecs.dll when mapped by then>,
 //   exit=<code>, attach=<result> <name>, detach=<result>[ (why)],
 //   destroy=begin, destroy.waiting=<why>, destroy=<result>,
 //   jniwarning=<misuse HotSpot tolerates>, and before an abort
@@ -305,6 +305,10 @@ jint JNICALL DestroyJavaVM(JavaVM*) {
     Locked locked;
     World& world = TheWorld();
     Record("destroy", "begin");
+    // What the launcher has mapped over the launch of the DLLs only a splash needs.
+    for (const char* library : {"ole32.dll", "oleaut32.dll", "windowscodecs.dll"}) {
+        if (GetModuleHandleA(library)) Record("destroy.loaded", library);
+    }
     if (!world.created) {
         Record("destroy", std::to_string(JNI_ERR) + " (no VM)");
         return JNI_ERR;
@@ -415,10 +419,6 @@ JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** penv, void* args) {
     }
     RecordCreation();
     Record("create.elapsedUs", std::to_string(elapsed));
-    // What the launcher had mapped by now of the DLLs only a splash needs.
-    for (const char* library : {"ole32.dll", "oleaut32.dll", "windowscodecs.dll"}) {
-        if (GetModuleHandleA(library)) Record("create.loaded", library);
-    }
     if (world.created) return finish(JNI_EEXIST, false);
     if (!world.safeToRecreate) return finish(JNI_ERR, false);
     if (!SupportedVersion(initArgs->version)) return finish(JNI_EVERSION, true);
