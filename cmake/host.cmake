@@ -9,7 +9,7 @@ target_compile_options(kindling_portable PRIVATE -Wall -Wextra)
 
 file(GLOB KINDLING_UNIT_TESTS CONFIGURE_DEPENDS
     tests/framework/*_test.cpp tests/launcher/*_test.cpp tests/config/*_test.cpp tests/jre/*_test.cpp
-    tests/jvm/*_test.cpp tests/splash/*_test.cpp)
+    tests/jvm/*_test.cpp tests/instance/*_test.cpp tests/splash/*_test.cpp)
 add_library(kindling_fake_platform OBJECT tests/support/fake_platform.cpp)
 target_include_directories(kindling_fake_platform PUBLIC tests)
 target_link_libraries(kindling_fake_platform PUBLIC kindling_portable GTest::gtest)

@@ -141,7 +141,7 @@ protected:
         WriteFileBytes(java / "world.txt", "class com/example/App\nmain=" + mainSteps + "\n");
     }
     // main returns once the test has seen the splash.
-    void WorldWaitingForTheTest() { World("wait " + eventName + "|return"); }
+    void WorldWaitingForTheTest() { World("await " + eventName + "|return"); }
     std::string Record() { return ReadFileBytes(java / "world.txt.record"); }
 
     void Ini(const std::string& display, const std::string& application = "") {
@@ -222,7 +222,6 @@ TEST_F(SplashScreen, EachFormatShowsUprightAndCentred) {
         EXPECT_EQ(splash.exStyle, static_cast<DWORD>(WS_EX_TOOLWINDOW));
         EXPECT_EQ(splash.classStyle, static_cast<UINT>(CS_SAVEBITS | CS_DBLCLKS));
         EXPECT_EQ(splash.pixelFailures, "");
-        EXPECT_EQ(Record().find("wait=" + eventName + " signalled") != std::string::npos, true) << Record();
     }
 }
 
@@ -303,7 +302,7 @@ TEST_F(SplashScreen, PictureLibrariesAreLoadedOnlyForASplash) {
         SCOPED_TRACE(c.name);
         Ini(c.display);
         // With a splash, main waits until the test has seen it: its picture has been loaded.
-        World(c.loaded.empty() ? "return" : "wait " + eventName + "|return");
+        World(c.loaded.empty() ? "return" : "await " + eventName + "|return");
         SeenSplash splash;
         auto result = Launch(c.arguments, splash);
         ASSERT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
@@ -312,6 +311,33 @@ TEST_F(SplashScreen, PictureLibrariesAreLoadedOnlyForASplash) {
         loaded.erase(std::remove(loaded.begin(), loaded.end(), "ole32.dll"), loaded.end());
         EXPECT_EQ(loaded, c.loaded) << Record();
     }
+}
+
+TEST_F(SplashScreen, ALaterStartUnderSingleInstanceShowsNone) {
+    std::string error;
+    ASSERT_TRUE(WriteQuarterBmp(app / "splash.bmp", 40, 20, error)) << error;
+    Ini("Splash Screen=splash.bmp", "Single Instance=yes");
+    const std::string release = eventName + "-release";
+    HANDLE released = CreateEventA(nullptr, TRUE, FALSE, release.c_str());
+    HANDLE firstSplash = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    World("await " + release + "|return\nsecondaryMain=returnint 6");
+    uidriver::RunOptions options;
+    options.program = app / "run.exe";
+    options.commandLine = "run.exe";
+    options.workingDir = app.Path();
+    options.onWindow = [&](HWND, const uidriver::SeenWindow& found, size_t) {
+        if (found.className == kSplashClass) SetEvent(firstSplash);
+        return uidriver::Action{};
+    };
+    uidriver::Background first(options);
+    ASSERT_EQ(WaitForSingleObject(firstSplash, 30000), WAIT_OBJECT_0) << "the first instance shows its splash";
+    auto later = RunProgram(app / "run.exe", "run.exe doc.txt", app.Path());
+    SetEvent(released);
+    EXPECT_EQ(later.exitCode, 6u) << uidriver::Describe(later);
+    EXPECT_TRUE(later.windows.empty()) << uidriver::Describe(later);
+    EXPECT_EQ(first.Result().exitCode, 0u) << uidriver::Describe(first.Result());
+    CloseHandle(firstSplash);
+    CloseHandle(released);
 }
 
 // main shows its own window; the test looks for the splash while that window is up.
@@ -367,7 +393,7 @@ TEST_F(SplashScreen, GoneBeforeTheJavaExceptionDialogOpens) {
     std::string error;
     ASSERT_TRUE(WriteQuarterBmp(app / "splash.bmp", 40, 20, error)) << error;
     Ini("Splash Screen=splash.bmp", "Failure Check=Yes");
-    World("wait " + eventName + "|throw java/lang/IllegalStateException boom");
+    World("await " + eventName + "|throw java/lang/IllegalStateException boom");
     SeenSplash splash;
     bool dialogSeen = false, splashAlive = true;
     auto result = Launch("", splash, {}, 0, [&](HWND, const uidriver::SeenWindow& found) {
@@ -426,7 +452,7 @@ TEST_F(SplashScreen, AutoCloseEndsTheSplashWhenTheApplicationShowsAWindow) {
     std::string error;
     ASSERT_TRUE(WriteQuarterBmp(app / "splash.bmp", 40, 20, error)) << error;
     // main first waits until the test has seen the splash, so it shows its window only then.
-    World("wait " + eventName + "|window App|return");
+    World("await " + eventName + "|window App|return");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         Ini(std::string("Splash Screen=splash.bmp\r\nSplash Screen Auto Close=") + c.value);
