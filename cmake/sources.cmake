@@ -39,6 +39,9 @@ set(KINDLING_WIN32_SOURCES
     src/jvm/win32/java_exception_dialog_win32.cpp
     src/framework/win32/dialog_resize.cpp
     src/framework/win32/on_demand.cpp
+    src/framework/win32/window.cpp
+    src/splash/win32/splash_picture.cpp
+    src/splash/win32/splash_window.cpp
 )
 
 # The JDK's jni.h, included from where the JDK installs it.
@@ -51,6 +54,7 @@ endif()
 set(KINDLING_POSIX_SOURCES
     src/platform/posix/platform_posix.cpp
     src/instance/posix/single_instance_posix.cpp
+    src/splash/posix/splash_posix.cpp
     src/jre/posix/missing_jre_posix.cpp
     src/jvm/posix/java_exception_report_posix.cpp
 )

@@ -191,6 +191,8 @@ TEST_F(LinuxLauncherTest, ExitCodeAndMessageOfEveryPath) {
         {"bad option", "Virtual Machine Parameters=-XX:+KindlingNoSuchOption\n", classPath.c_str(), {}, 255,
          "JNI exception: failed to create the Java VM\nReason: "},
         {"main returns", "", classPath.c_str(), {}, 0, ""},
+        {"a splash configured: none on Linux", "", "[Display]\nSplash Screen=splash.bmp\n[Class Path]\nClass Path=classes\n",
+         {}, 0, ""},
         {"System.exit(7)", "", classPath.c_str(), {"exit", "7"}, 7, ""},
         {"throws", "", classPath.c_str(), {"throw"}, 0, "java.lang.IllegalStateException: probe failure"},
         {"throws, Failure Check", "", "[Application]\nFailure Check=yes\n[Class Path]\nClass Path=classes\n",

@@ -481,4 +481,22 @@ bool ResolvedPath(const char* path, String& resolved) {
     return true;
 }
 
+// ---- threads that run a message loop: the splash window's, never made here ----
+
+Handle StartThread(unsigned stackSize, ThreadRoutine routine, void* parameter, unsigned long& threadId) {
+    threadId = 0;
+    return StartThread(stackSize, routine, parameter);
+}
+
+// No window messages here: a loop would have nothing to wait for.
+void RunMessageLoop() {}
+
+void StopMessageLoopThread(Handle thread, unsigned long) { JoinThread(thread); }
+
+// None can be made: the splash waits for no window.
+Handle CreateSignal() { return nullptr; }
+void RaiseSignal(Handle) {}
+void WaitForSignalOrThread(Handle, Handle) {}
+void CloseSignal(Handle) {}
+
 }  // namespace os
