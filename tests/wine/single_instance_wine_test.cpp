@@ -247,7 +247,9 @@ TEST_F(SingleInstance, VoidFormReleasesTheLaterStartBeforeSecondaryMainReturns) 
     auto result = app.LaterStart(" file.txt");
     ExpectQuietLaterStart(result, app);
     EXPECT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
-    EXPECT_TRUE(inside.IsSet());
+    // The answer goes out before the call, so the call may begin only now; it
+    // is still inside, held until leave, while the later start has ended.
+    EXPECT_TRUE(inside.Wait());
     leave.Set();
     Finish();
     EXPECT_EQ(RecordValues(app.Record(), "call")[1], kVoidForm);
