@@ -1,23 +1,14 @@
 #!/bin/sh
-# Start-up time to JNI_CreateJavaVM under Wine, without a splash, for any
-# launchers given (for instance an earlier build, the first is the base of
-# the ratios) and then the built one:
-#   bench/startup.sh [RUNS [LABEL=path/to/kindling.exe ...]]
-# Needs the x86_64 Wine test build (build/winetests64). A report, not a gate.
+# Start-up under Wine: process start to JNI_CreateJavaVM for the product and
+# for a floor exe (same manifest, framework start, same jvm.dll), interleaved;
+# prints the medians and their ratio. A report, not a gate.
+# Usage: bench/startup.sh [RUNS] [win64|win32]   (after a build into build/)
 set -eu
 cd "$(dirname "$0")/.."
-runs=${1:-25}
-[ $# -gt 0 ] && shift
-build=build/winetests64
-[ -f "$build/startup_bench.exe" ] || { echo "build the winetests64 target first" >&2; exit 2; }
-winpath() { printf 'Z:%s' "$(readlink -f "$1")" | tr / '\\'; }
-set -- "$@" "now=$(winpath dist/win64/kindling.exe)"
-args=''
-for launcher in "$@"; do
-    label=${launcher%%=*} exe=${launcher#*=}
-    case $exe in Z:*) ;; *) exe=$(winpath "$exe") ;; esac
-    args="$args $label=$exe"
-done
-# shellcheck disable=SC2086
-tests/wine/run-wine win64 build/wineprefix/bench64 "$build/startup_bench.exe" "$runs" \
-    "$(winpath "$build/fakejvm/jvm.dll")" $args
+runs=${1:-21}
+arch=${2:-win64}
+bits=${arch#win}
+tests=build/winetests$bits
+zpath() { echo "Z:$(readlink -f "$1")" | tr / '\\'; }
+WINEDEBUG=-all exec tests/wine/run-wine "$arch" "build/wineprefix-bench/$arch" "$tests/startup_bench.exe" \
+    "$(zpath "${KINDLING_EXE:-dist/$arch/kindling.exe}")" "$(zpath "$tests/startup_floor.exe")" "$(zpath "$tests/fakejvm/jvm.dll")" "$runs"

@@ -3,20 +3,36 @@
 enable_testing()
 find_package(GTest REQUIRED)
 
-add_library(kindling_portable STATIC ${KINDLING_PORTABLE_SOURCES})
-target_include_directories(kindling_portable PUBLIC src res "${KINDLING_JNI_INCLUDE}" "${KINDLING_JNI_INCLUDE}/linux")
-target_compile_options(kindling_portable PRIVATE -Wall -Wextra)
+# The portable core over the in-memory fake seam, plain (for the JNI tests,
+# whose JVM does not run under the sanitizers) and checked.
+function(kindling_portable_core suffix)
+    add_library(kindling_portable${suffix} STATIC ${KINDLING_PORTABLE_SOURCES})
+    target_include_directories(kindling_portable${suffix} PUBLIC
+        src res "${KINDLING_JNI_INCLUDE}" "${KINDLING_JNI_INCLUDE}/linux")
+    target_compile_options(kindling_portable${suffix} PRIVATE -Wall -Wextra ${ARGN})
+    target_link_options(kindling_portable${suffix} INTERFACE ${ARGN})
+    add_library(kindling_fake_platform${suffix} OBJECT tests/support/fake_platform.cpp)
+    target_include_directories(kindling_fake_platform${suffix} PUBLIC tests)
+    target_link_libraries(kindling_fake_platform${suffix} PUBLIC kindling_portable${suffix} GTest::gtest)
+    target_compile_options(kindling_fake_platform${suffix} PRIVATE ${ARGN})
+    target_compile_definitions(kindling_fake_platform${suffix} PRIVATE
+        KINDLING_RESOURCE_DIR="${CMAKE_SOURCE_DIR}/res")
+endfunction()
+kindling_portable_core("")
+# The unit tests run under AddressSanitizer and UBSan, so a read of freed
+# memory or a signed overflow fails the test that reaches it.
+set(KINDLING_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+# GCC's bounds warnings misfire on the sanitizers' instrumented code; the
+# plain build above keeps them.
+kindling_portable_core(_checked ${KINDLING_SANITIZE} -Wno-array-bounds)
 
 file(GLOB KINDLING_UNIT_TESTS CONFIGURE_DEPENDS
     tests/framework/*_test.cpp tests/launcher/*_test.cpp tests/config/*_test.cpp tests/jre/*_test.cpp
     tests/jvm/*_test.cpp tests/instance/*_test.cpp tests/splash/*_test.cpp)
-add_library(kindling_fake_platform OBJECT tests/support/fake_platform.cpp)
-target_include_directories(kindling_fake_platform PUBLIC tests)
-target_link_libraries(kindling_fake_platform PUBLIC kindling_portable GTest::gtest)
-target_compile_definitions(kindling_fake_platform PRIVATE KINDLING_RESOURCE_DIR="${CMAKE_SOURCE_DIR}/res")
 add_executable(kindling_unit ${KINDLING_UNIT_TESTS})
 target_include_directories(kindling_unit PRIVATE tests)
-target_link_libraries(kindling_unit PRIVATE kindling_fake_platform GTest::gtest_main)
+target_compile_options(kindling_unit PRIVATE ${KINDLING_SANITIZE})
+target_link_libraries(kindling_unit PRIVATE kindling_fake_platform_checked GTest::gtest_main)
 add_test(NAME unit COMMAND kindling_unit)
 
 # Cross builds, each its own CMake tree with the MinGW toolchain.
@@ -50,7 +66,8 @@ foreach(arch win32 win64)
         set(objdump x86_64-w64-mingw32-objdump)
     endif()
     add_test(NAME imports_${arch}
-        COMMAND "${CMAKE_SOURCE_DIR}/tests/check-imports.sh" ${objdump} "${KINDLING_DIST}/${arch}/kindling.exe")
+        COMMAND "${CMAKE_SOURCE_DIR}/tests/check-imports.sh" ${objdump} "${KINDLING_DIST}/${arch}/kindling.exe"
+            shell32.dll ole32.dll)
 endforeach()
 
 # The real executable under Wine. A machine that cannot run an architecture
@@ -99,3 +116,8 @@ foreach(libjvm ${KINDLING_LIBJVMS})
     set_tests_properties(jni_${jdk} PROPERTIES
         ENVIRONMENT "KINDLING_LIBJVM=${real};KINDLING_JNI_CLASSES=${KINDLING_JNI_CLASSES}" TIMEOUT 600)
 endforeach()
+
+# Benchmarks: they print figures, never fail a build or a test.
+add_executable(bench_splitters bench/splitters.cpp)
+target_include_directories(bench_splitters PRIVATE tests)
+target_link_libraries(bench_splitters PRIVATE kindling_fake_platform)

@@ -12,12 +12,16 @@ if(KINDLING_WINDOWS_PART STREQUAL "product")
         src/launcher/win_main.cpp
         res/kindling.rc)
     target_include_directories(kindling PRIVATE src res src/jvm/win32 "${KINDLING_JNI_INCLUDE}")
+    # windres does not report the files the script pulls in: an edited manifest must rebuild it.
+    set_source_files_properties(res/kindling.rc PROPERTIES
+        OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/res/kindling.manifest;${CMAKE_SOURCE_DIR}/res/kindling.ico")
     target_compile_options(kindling PRIVATE
         -Os -Wall -Wextra -fno-exceptions -fno-rtti -fno-threadsafe-statics
         -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections)
     target_link_options(kindling PRIVATE
         -static -static-libgcc -static-libstdc++ -s -Wl,--gc-sections)
-    target_link_libraries(kindling PRIVATE comctl32 shell32 ole32)
+    # shell32 and ole32 are loaded on first use by the rare paths that need them.
+    target_link_libraries(kindling PRIVATE comctl32)
     set_target_properties(kindling PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${KINDLING_DIST_DIR}")
 else()
     include(cmake/wine_tests.cmake)

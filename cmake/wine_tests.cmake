@@ -34,7 +34,7 @@ add_executable(kindling_wine_tests
     tests/wine/wine_main.cpp
     tests/wine/splash_pictures.cpp
     $<TARGET_OBJECTS:kindling_objects>)
-target_include_directories(kindling_wine_tests PRIVATE src res tests/wine src/jvm/win32 "${KINDLING_JNI_INCLUDE}")
+target_include_directories(kindling_wine_tests PRIVATE src res tests tests/wine src/jvm/win32 "${KINDLING_JNI_INCLUDE}")
 target_link_libraries(kindling_wine_tests PRIVATE uidriver gtest comctl32 shell32 ole32)
 
 # The single-instance hand-off benchmark (bench/handoff.sh runs it).
@@ -75,9 +75,19 @@ target_include_directories(fakejvm_driver PRIVATE src src/jvm/win32 "${KINDLING_
 target_link_libraries(fakejvm_driver PRIVATE shell32)
 add_dependencies(kindling_wine_tests fakejvm fakejvm_dep fakejvm_driver)
 
-# Start-up time to JNI_CreateJavaVM (bench/startup.sh runs it).
-add_executable(startup_bench bench/startup_bench.cpp)
-add_dependencies(startup_bench fakejvm)
+# The start-up benchmark (bench/startup.sh): a floor exe with the product's
+# manifest that only starts the framework and loads jvm.dll, and the driver.
+add_executable(startup_floor WIN32 bench/startup/floor.cpp bench/startup/floor.rc)
+target_include_directories(startup_floor PRIVATE src/jvm/win32 "${KINDLING_JNI_INCLUDE}")
+target_compile_options(startup_floor PRIVATE -Os)
+target_link_libraries(startup_floor PRIVATE comctl32)
+set_property(SOURCE bench/startup/floor.rc APPEND PROPERTY INCLUDE_DIRECTORIES "${CMAKE_SOURCE_DIR}/res")
+add_executable(startup_bench bench/startup/startup_bench.cpp)
+add_dependencies(startup_bench startup_floor fakejvm)
+
+# Start-up of several launchers, interleaved (bench/startup_compare.sh runs it).
+add_executable(startup_compare bench/startup_compare.cpp)
+add_dependencies(startup_compare fakejvm)
 
 # Not a test: bench/search.sh runs it and prints the figures.
 add_executable(search_benchmark bench/search_benchmark.cpp $<TARGET_OBJECTS:kindling_objects>)

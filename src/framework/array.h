@@ -21,8 +21,10 @@ public:
     const T& operator[](int index) const { return items_[index]; }
 
     bool Append(const T& item) {
+        // Taken before growing: item may be an element of this array.
+        T copy(item);
         if (count_ == capacity_ && !Grow()) return false;
-        new (&items_[count_]) T(item);
+        new (&items_[count_]) T(static_cast<T&&>(copy));
         ++count_;
         return true;
     }
@@ -34,6 +36,7 @@ public:
 
 private:
     bool Grow() {
+        if (capacity_ > 0x3FFFFFFF / static_cast<int>(sizeof(T))) return false;
         int capacity = capacity_ ? capacity_ * 2 : 4;
         T* grown = static_cast<T*>(malloc(sizeof(T) * static_cast<size_t>(capacity)));
         if (!grown) return false;

@@ -23,6 +23,15 @@ private:
     String text_;
 };
 
+// Wider fields than the whole output could never show; the cap keeps the
+// arithmetic inside an int.
+constexpr int kMaxFieldNumber = kMaxFormattedLength + 1;
+
+int AddDigit(int number, char digit) {
+    number = number * 10 + (digit - '0');
+    return number < kMaxFieldNumber ? number : kMaxFieldNumber;
+}
+
 struct Field {
     bool left = false;
     bool zero = false;
@@ -97,10 +106,10 @@ String FormatText(const char* format, const FormatArg* args, int count) {
             else if (*p == '#') field.alternate = true;
             else break;
         }
-        while (*p >= '0' && *p <= '9') field.width = field.width * 10 + (*p++ - '0');
+        while (*p >= '0' && *p <= '9') field.width = AddDigit(field.width, *p++);
         if (*p == '.') {
             field.precision = 0;
-            for (++p; *p >= '0' && *p <= '9'; ++p) field.precision = field.precision * 10 + (*p - '0');
+            for (++p; *p >= '0' && *p <= '9'; ++p) field.precision = AddDigit(field.precision, *p);
         }
         if (*p == 'l' || *p == 'h') ++p;  // sizes: every number here is 32 bits
         char type = *p;

@@ -67,7 +67,7 @@ String& String::operator=(const char* text) {
 
 bool String::Reserve(int capacity) {
     if (rep_ && rep_->refs == 1 && rep_->capacity >= capacity) return true;
-    int grown = rep_ ? rep_->capacity * 2 : 0;
+    int grown = rep_ && rep_->capacity < kMaxLength / 2 ? rep_->capacity * 2 : 0;
     Rep* fresh = Allocate(capacity > grown ? capacity : grown);
     if (!fresh) return false;
     if (rep_) {
@@ -79,23 +79,27 @@ bool String::Reserve(int capacity) {
     return true;
 }
 
-void String::Append(const char* text, int length) {
-    if (!text || length <= 0) return;
+bool String::Append(const char* text, int length) {
+    if (!text || length <= 0) return true;
     int old = Length();
-    if (!Reserve(old + length)) return;
+    if (length > kMaxLength - old) return false;
+    // Text from this string's own buffer must outlive the move to a larger one.
+    String keep;
+    if (rep_ && text >= rep_->data && text <= rep_->data + rep_->capacity) keep = *this;
+    if (!Reserve(old + length)) return false;
     memmove(rep_->data + old, text, static_cast<size_t>(length));
     rep_->length = old + length;
     rep_->data[rep_->length] = '\0';
+    return true;
 }
 
-void String::Append(const char* text) {
-    if (text) Append(text, static_cast<int>(strlen(text)));
+bool String::Append(const char* text) {
+    if (!text) return true;
+    size_t length = strlen(text);
+    return length <= static_cast<size_t>(kMaxLength) && Append(text, static_cast<int>(length));
 }
 
-void String::Append(const String& text) {
-    String keep(text);  // appending a string to itself must not read freed memory
-    Append(keep.c_str(), keep.Length());
-}
+bool String::Append(const String& text) { return Append(text.c_str(), text.Length()); }
 
 String String::Mid(int start, int count) const {
     int length = Length();
@@ -110,8 +114,10 @@ String String::Mid(int start, int count) const {
 int String::Find(char c, int start) const {
     const char* text = c_str();
     int length = Length();
-    for (int i = 0; i < length; i += StepAt(text, i, length)) {
-        if (i >= start && text[i] == c && StepAt(text, i, length) == 1) return i;
+    for (int i = start < 0 ? 0 : start; i < length;) {
+        int step = StepAt(text, i, length);
+        if (step == 1 && text[i] == c) return i;
+        i += step;
     }
     return -1;
 }
@@ -183,6 +189,7 @@ bool String::EqualsNoCase(const char* text) const {
 }
 
 char* String::GetBuffer(int capacity) {
+    if (capacity > kMaxLength) return nullptr;
     if (capacity < Length()) capacity = Length();
     if (!Reserve(capacity)) return nullptr;
     return rep_->data;

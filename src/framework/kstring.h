@@ -21,10 +21,12 @@ public:
     const char* c_str() const { return rep_ ? rep_->data : ""; }
     char operator[](int index) const { return c_str()[index]; }
 
-    void Append(const char* text, int length);
-    void Append(const char* text);
-    void Append(const String& text);
-    void Append(char c) { Append(&c, 1); }
+    // False when memory runs out or the length would pass the int range; the
+    // string then stays as it was. The text may come from this string itself.
+    bool Append(const char* text, int length);
+    bool Append(const char* text);
+    bool Append(const String& text);
+    bool Append(char c) { return Append(&c, 1); }
     String& operator+=(const String& text) { Append(text); return *this; }
     String& operator+=(const char* text) { Append(text); return *this; }
     String& operator+=(char c) { Append(c); return *this; }
@@ -34,7 +36,9 @@ public:
     String Mid(int start) const { return Mid(start, Length()); }
     String Left(int count) const { return Mid(0, count); }
 
-    // Byte index of the first (last) character equal to c, or -1.
+    // Byte index of the first (last) character equal to c, or -1. Find reads
+    // on from start, which must be a character boundary (0, or just past a
+    // character found or stepped over), so a scan never goes back to 0.
     int Find(char c, int start = 0) const;
     int ReverseFind(char c) const;
     // Replaces every character `from` by `to`.
@@ -56,6 +60,8 @@ public:
     void Empty();
 
 private:
+    // Room for the header of an allocation stays below the int range.
+    static constexpr int kMaxLength = 0x7FFFFF00;
     struct Rep {
         int refs;
         int length;

@@ -19,7 +19,10 @@ StringList::~StringList() {
 }
 
 bool StringList::Append(const String& text) {
+    // Taken before growing: text may be an element of this list.
+    String copy(text);
     if (count_ == capacity_) {
+        if (capacity_ > 0x3FFFFFFF / static_cast<int>(sizeof(String))) return false;
         int capacity = capacity_ ? capacity_ * 2 : 1;
         void* grown = realloc(static_cast<void*>(items_), sizeof(String) * static_cast<size_t>(capacity));
         if (!grown) return false;
@@ -27,7 +30,7 @@ bool StringList::Append(const String& text) {
         items_ = static_cast<String*>(grown);
         capacity_ = capacity;
     }
-    new (&items_[count_]) String(text);
+    new (&items_[count_]) String(static_cast<String&&>(copy));
     ++count_;
     return true;
 }

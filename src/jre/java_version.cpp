@@ -2,6 +2,7 @@
 
 namespace {
 constexpr int kOpenUpperPart = 65535;
+constexpr long long kMaxPart = 0x7FFFFFFF;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsInsignificant(int part) { return part == 0 || part == kOpenUpperPart; }
@@ -25,14 +26,20 @@ bool ParseJavaVersion(const String& text, int fill, JavaVersion& version) {
     int i = 0;
     while (i < length && !IsDigit(text[i])) ++i;
     if (i == length) return false;
+    // A minus sign that opens the text makes the first part negative; any
+    // other one only separates ("1.6.0_10-rc", "jdk-17").
+    bool negative = i == 1 && text[0] == '-';
     int count = 0;
     while (i < length && count < 4) {
-        int part = 0;
-        // Wraps like the 32-bit arithmetic it stands for; no version comes near it.
+        // Saturates, so that an oversized part never wraps to a small or negative one.
+        long long part = 0;
         for (; i < length && IsDigit(text[i]); ++i) {
-            part = static_cast<int>(static_cast<unsigned>(part) * 10u + static_cast<unsigned>(text[i] - '0'));
+            part = part * 10 + (text[i] - '0');
+            if (part > kMaxPart) part = kMaxPart;
         }
-        version.parts[count++] = part;
+        int value = static_cast<int>(part);
+        version.parts[count] = count == 0 && negative ? -value : value;
+        ++count;
         while (i < length && !IsDigit(text[i])) ++i;
     }
     version.partCount = count;

@@ -1,37 +1,65 @@
 #include "jvm/streams.h"
 
+#include "config/configuration.h"
 #include "jvm/java_strings.h"
 #include "jvm/jni_api.h"
 #include "launcher/launcher.h"
+#include "platform/platform.h"
 
 namespace {
 
-void RedirectOrTrace(Launcher& launcher, const String& fileName, const char* setter) {
-    if (fileName.IsEmpty()) return;
-    if (!RedirectStream(launcher, fileName, setter) && launcher.jniEnv->ExceptionOccurred()) {
-        launcher.jniEnv->ExceptionDescribe();
+// A stream file as configured, and the full path it reaches.
+struct StreamFile {
+    String name;
+    String fullPath;
+};
+
+void Describe(JNIEnv* env) {
+    if (env->ExceptionOccurred()) env->ExceptionDescribe();
+}
+
+// Said on the error stream in force, as a file that cannot be opened is.
+void TraceRefusal(JNIEnv* env, const char* key, const String& fullPath) {
+    jclass type = env->FindClass("java/io/IOException");
+    if (!type) {
+        Describe(env);
+        return;
     }
+    String message = String(key) + " names the launcher's own file and is not used: " + fullPath;
+    if (env->ThrowNew(type, message.c_str()) == 0) env->ExceptionDescribe();
 }
 
-}  // namespace
-
-void RedirectStandardStreams(Launcher& launcher) {
-    RedirectOrTrace(launcher, launcher.outputFile, "setOut");
-    RedirectOrTrace(launcher, launcher.errorFile, "setErr");
+// The configured file, or an empty name when there is none or it is the
+// launcher's executable or INI file, which a stream would empty.
+StreamFile UsableStreamFile(Launcher& launcher, const String& fileName, const char* key) {
+    StreamFile file;
+    if (fileName.IsEmpty()) return file;
+    if (!os::AbsolutePath(fileName.c_str(), file.fullPath)) file.fullPath = fileName;
+    String modulePath;
+    unsigned long error = 0;
+    if (os::ModuleFileName(modulePath, error) && (file.fullPath.EqualsNoCase(modulePath.c_str()) ||
+                                                  file.fullPath.EqualsNoCase(IniPathFor(modulePath).c_str()))) {
+        TraceRefusal(launcher.jniEnv, key, file.fullPath);
+        file.fullPath.Empty();
+        return file;
+    }
+    file.name = fileName;
+    return file;
 }
 
-bool RedirectStream(Launcher& launcher, const String& fileName, const char* setter) {
-    JNIEnv* env = launcher.jniEnv;
+jobject OpenPrintStream(JNIEnv* env, const String& fileName) {
     jstring name = NewJavaString(env, fileName);
-    if (!name) return false;
+    if (!name) return nullptr;
     jclass fileClass = env->FindClass("java/io/FileOutputStream");
     jmethodID fileInit = fileClass ? env->GetMethodID(fileClass, "<init>", "(Ljava/lang/String;)V") : nullptr;
     jobject fileStream = fileInit ? env->NewObject(fileClass, fileInit, name) : nullptr;
-    if (!fileStream) return false;
+    if (!fileStream) return nullptr;
     jclass printClass = env->FindClass("java/io/PrintStream");
     jmethodID printInit = printClass ? env->GetMethodID(printClass, "<init>", "(Ljava/io/OutputStream;)V") : nullptr;
-    jobject printStream = printInit ? env->NewObject(printClass, printInit, fileStream) : nullptr;
-    if (!printStream) return false;
+    return printInit ? env->NewObject(printClass, printInit, fileStream) : nullptr;
+}
+
+bool SetSystemStream(JNIEnv* env, jobject printStream, const char* setter) {
     jclass system = env->FindClass("java/lang/System");
     jmethodID set = system ? env->GetStaticMethodID(system, setter, "(Ljava/io/PrintStream;)V") : nullptr;
     if (!set) return false;
@@ -41,4 +69,30 @@ bool RedirectStream(Launcher& launcher, const String& fileName, const char* sett
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+void RedirectStandardStreams(Launcher& launcher) {
+    StreamFile output = UsableStreamFile(launcher, launcher.outputFile, "Output File");
+    StreamFile error = UsableStreamFile(launcher, launcher.errorFile, "Error File");
+    if (!output.name.IsEmpty() && output.fullPath.EqualsNoCase(error.fullPath.c_str())) {
+        // Two streams on one file would each empty it and write over each other.
+        JNIEnv* env = launcher.jniEnv;
+        jobject shared = OpenPrintStream(env, output.name);
+        if (!shared) {
+            Describe(env);
+            return;
+        }
+        SetSystemStream(env, shared, "setOut");
+        SetSystemStream(env, shared, "setErr");
+        return;
+    }
+    if (!output.name.IsEmpty() && !RedirectStream(launcher, output.name, "setOut")) Describe(launcher.jniEnv);
+    if (!error.name.IsEmpty() && !RedirectStream(launcher, error.name, "setErr")) Describe(launcher.jniEnv);
+}
+
+bool RedirectStream(Launcher& launcher, const String& fileName, const char* setter) {
+    jobject printStream = OpenPrintStream(launcher.jniEnv, fileName);
+    return printStream && SetSystemStream(launcher.jniEnv, printStream, setter);
 }

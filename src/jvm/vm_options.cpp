@@ -40,6 +40,19 @@ char LastChar(const String& text) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+constexpr unsigned int kMaxNumber = 0xFFFFFFFFu;
+
+// Sizes stop at the largest 32-bit value instead of wrapping to a small one.
+unsigned int SaturatingProduct(unsigned int a, unsigned int b) {
+    unsigned long long product = static_cast<unsigned long long>(a) * b;
+    return product > kMaxNumber ? kMaxNumber : static_cast<unsigned int>(product);
+}
+
+unsigned int AppendDigit(unsigned int number, char digit) {
+    unsigned int d = static_cast<unsigned int>(digit - '0');
+    return number > (kMaxNumber - d) / 10 ? kMaxNumber : number * 10 + d;
+}
+
 int Length(const char* text) {
     int length = 0;
     while (text[length]) ++length;
@@ -61,7 +74,7 @@ void ParseNumbers(const String& text, int walkEnd, Array<unsigned int>& numbers,
     for (int i = prefixLength; i < walkEnd; i = CharEnd(text, i)) {
         unsigned int& current = numbers[numbers.Count() - 1];
         if (IsDigit(text[i])) {
-            current = current * 10 + static_cast<unsigned int>(text[i] - '0');
+            current = AppendDigit(current, text[i]);
         } else if (text[i] == ':' && !numbers.Append(0)) {
             return;
         }
@@ -74,9 +87,28 @@ unsigned int NumberAt(const Array<unsigned int>& numbers, int index) {
 
 }  // namespace
 
-void ExpandEnvironment(String& text) {
+bool ExpandEnvironment(String& text) {
+    // Done here, name by name: the system's expansion stops at 32 K characters.
+    if (text.Find('%') < 0) return true;
     String expanded;
-    if (os::ExpandEnvironmentText(text.c_str(), expanded)) text = expanded;
+    int length = text.Length();
+    int copied = 0;  // text before it is in expanded already
+    for (int open = text.Find('%'); open >= 0;) {
+        int close = text.Find('%', open + 1);
+        if (close < 0) break;
+        String value;
+        if (!os::ReadEnvironment(text.Mid(open + 1, close - open - 1).c_str(), value)) {
+            // Undefined: kept as written, and its closing % may open the next one.
+            open = close;
+            continue;
+        }
+        if (!expanded.Append(text.c_str() + copied, open - copied) || !expanded.Append(value)) return false;
+        copied = close + 1;
+        open = text.Find('%', copied);
+    }
+    if (!expanded.Append(text.c_str() + copied, length - copied)) return false;
+    text = expanded;
+    return true;
 }
 
 String RuntimeHomeOf(const String& jvmLibraryPath) {
@@ -121,10 +153,18 @@ bool AssembleVmOptions(Launcher& launcher) {
     // Expanded only now, so that a value with spaces stays inside its option.
     for (int i = 0; i < options.Count(); ++i) {
         String option = options[i];
-        ExpandEnvironment(option);
+        // Options too large for memory: said as the VM would say it, not cut.
+        bool expanded = ExpandEnvironment(option);
         // Wildcards after the expansion, so "%APPDIR%\lib\*" names its folder.
-        if (i == 0) option = String(kClassPathOption) + ExpandClassPathWildcards(option.Mid(Length(kClassPathOption)));
-        launcher.vmOptions.Append(option);
+        if (expanded && i == 0) {
+            option = String(kClassPathOption) + ExpandClassPathWildcards(option.Mid(Length(kClassPathOption)));
+        }
+        if (!expanded || !launcher.vmOptions.Append(option)) {
+            String what = LoadTextResource(IDS_CREATE_VM_FAILED);
+            String reason = LoadTextResource(IDS_JNI_ERR_NOMEM);
+            ShowErrorFormat2(launcher.ownerWindow, LoadTextResource(IDS_JNI_EXCEPTION_REASON), what, reason);
+            return false;
+        }
     }
     if (Tracing()) {
         for (int i = 0; i < launcher.vmOptions.Count(); ++i) Trace("VM option: %s", launcher.vmOptions[i].c_str());
@@ -148,34 +188,43 @@ void SplitVmParameters(Launcher& launcher, const String& value, StringList& list
 }
 
 int FindOptionEnd(const String& text, int start) {
-    int space = text.Find(' ', start);
-    int quote = text.Find('"', start);
-    while (quote >= 0) {
-        if (space < 0) return text.Length();
-        if (space < quote) return space;
-        int close = text.Find('"', quote + 1);
-        if (close < 0) return space;  // an unmatched quote protects nothing
+    // One walk forward: a quoted section is stepped over whole, so no part of
+    // the text is read twice however many quotes and spaces it holds.
+    int length = text.Length();
+    for (int i = start; i < length;) {
+        if (text[i] == ' ') return i;
+        if (text[i] != '"') {
+            i = CharEnd(text, i);
+            continue;
+        }
+        int close = text.Find('"', i + 1);
+        if (close < 0) {
+            int space = text.Find(' ', i + 1);  // an unmatched quote protects nothing
+            return space >= 0 ? space : length;
+        }
         if (text[close + 1] == '"') ++close;
-        quote = text.Find('"', close + 1);
-        space = text.Find(' ', close + 1);
+        i = close + 1;
     }
-    return space >= 0 ? space : text.Length();
+    return length;
 }
 
 void RemoveQuotes(String& token) {
     int open = token.Find('"');
+    if (open < 0) return;
+    String unquoted;
+    int copied = 0;  // token before it is in unquoted already
     while (open >= 0) {
         int close = token.Find('"', open + 1);
-        if (close < 0) return;
+        if (close < 0) break;
         // Of a doubled quote the first stays as a literal, the second closes.
         if (token[close + 1] == '"') ++close;
-        int inner = close - open - 1;
-        String unquoted = token.Left(open);
-        unquoted += token.Mid(open + 1, inner);
-        unquoted += token.Mid(close + 1);
-        token = unquoted;
-        open = token.Find('"', open + inner);
+        unquoted.Append(token.c_str() + copied, open - copied);
+        unquoted.Append(token.c_str() + open + 1, close - open - 1);
+        copied = close + 1;
+        open = token.Find('"', copied);
     }
+    unquoted.Append(token.c_str() + copied, token.Length() - copied);
+    token = unquoted;
 }
 
 void ProcessVmParameter(Launcher& launcher, String token, StringList& list) {
@@ -204,19 +253,22 @@ void ResolvePercentMemoryOption(String& token) {
     unsigned int percent = NumberAt(numbers, 0);
     unsigned int minimumMb = NumberAt(numbers, 1);
     unsigned int maximumMb = NumberAt(numbers, 2);
+    // A minus sign before the figure makes no size: the VM judges the option as written.
+    if (prefixLength > 0 && token[prefixLength - 1] == '-') return;
     unsigned int totalKb = static_cast<unsigned int>(os::TotalPhysicalMemory() >> 10);
     // Each step rounded to a double: x87 code would otherwise keep extra bits
     // and truncate some sizes to the next kilobyte up.
     volatile double fraction = percent * 0.01;
     volatile double size = fraction * totalKb;
-    // At most 2^32 * 2^32 / 100, well inside a 64-bit integer; the low 32 bits count.
-    unsigned int sizeKb = static_cast<unsigned int>(static_cast<long long>(size));
-    if (maximumMb != 0 && sizeKb > maximumMb * kKilobyte) sizeKb = maximumMb * kKilobyte;
-    if (minimumMb * kKilobyte > sizeKb) sizeKb = minimumMb * kKilobyte;
+    unsigned int sizeKb = size < kMaxNumber ? static_cast<unsigned int>(size) : kMaxNumber;
+    unsigned int maximumKb = SaturatingProduct(maximumMb, kKilobyte);
+    unsigned int minimumKb = SaturatingProduct(minimumMb, kKilobyte);
+    if (maximumMb != 0 && sizeKb > maximumKb) sizeKb = maximumKb;
+    if (minimumKb > sizeKb) sizeKb = minimumKb;
     // Appended rather than formatted whole, so a long prefix is never cut.
     String resolved = token.Left(prefixLength);
     FormatArg number[] = {static_cast<int>(sizeKb)};
-    resolved += FormatText("%dK", number, 1);
+    resolved += FormatText("%uK", number, 1);
     token = resolved;
 }
 
@@ -232,5 +284,7 @@ void ParseThreadStackSize(Launcher& launcher, const String& value) {
     Array<unsigned int> numbers;
     int prefixLength = 0;
     ParseNumbers(digits, digits.Length(), numbers, prefixLength);
-    if (prefixLength == 0 && numbers.Count() == 1) launcher.mainThreadStackSize = numbers[0] * unit;
+    if (prefixLength == 0 && numbers.Count() == 1) {
+        launcher.mainThreadStackSize = SaturatingProduct(numbers[0], unit);
+    }
 }

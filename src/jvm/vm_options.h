@@ -8,9 +8,10 @@
 
 class Launcher;
 
-// Replaces %NAME% references in place; the text stays as it is when the
-// expansion fails.
-void ExpandEnvironment(String& text);
+// Replaces %NAME% references in place, whatever the length of the text and
+// of the values; undefined names stay as written. False, with the text as it
+// was, only when memory runs out.
+bool ExpandEnvironment(String& text);
 // The runtime folder, with its "\", of a jvm.dll below bin\<variant>\.
 String RuntimeHomeOf(const String& jvmLibraryPath);
 

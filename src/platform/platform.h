@@ -24,7 +24,8 @@ bool IsSpaceChar(const char* p, int size);
 // The process's whole command line as the system keeps it.
 const char* CommandLine();
 
-// Full path of the running executable; false with the system error code.
+// Full path of the running executable, whatever its length; false with the
+// system error code.
 bool ModuleFileName(String& path, unsigned long& error);
 
 // Profile (INI) access with the platform's own parsing rules.
@@ -57,9 +58,7 @@ Handle LoadDynamicLibrary(const char* path, const char* dependencyFolder, unsign
 void* FindExport(Handle library, const char* name, unsigned long& error);
 
 void SetEnvironment(const char* name, const char* value);
-// %NAME% references replaced as ExpandEnvironmentStrings does (undefined ones
-// stay as written); false leaves the text to the caller unexpanded.
-bool ExpandEnvironmentText(const char* text, String& expanded);
+
 // Threads. The routine's result is the thread's exit code.
 using ThreadRoutine = unsigned long (*)(void* parameter);
 // A new thread with that stack size (0: the executable's default), or null.
@@ -104,7 +103,8 @@ void ListRegistrySubkeysIn(RegistryRoot root, const char* keyPath, StringList& n
 bool ReadFileStart(const char* path, unsigned long size, String& content);
 // Names (without folder) of the files, not folders, that match a pattern like "dir\*".
 void ListFiles(const char* pattern, StringList& names);
-// An environment variable's value; false when it is not set.
+// An environment variable's value, whatever its length; false when it is not
+// set (names ignore case). An empty value is set.
 bool ReadEnvironment(const char* name, String& value);
 // The full path of a possibly relative one, against the current directory now.
 bool AbsolutePath(const char* path, String& absolute);

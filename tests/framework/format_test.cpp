@@ -42,6 +42,23 @@ TEST_F(FormatTest, MissingOrMismatchedArgumentsWriteNothing) {
     EXPECT_STREQ(FormatText("end%", nullptr, 0).c_str(), "end");
 }
 
+TEST_F(FormatTest, HugeWidthsAndPrecisionsAreCappedAtTheOutputsLength) {
+    struct Case { const char* format; FormatArg arg; int length; char first; char last; };
+    const Case cases[] = {
+        {"%2147483648d", 7, kMaxFormattedLength, ' ', ' '},  // the number lies past the cut
+        {"%99999999999999999999d", 7, kMaxFormattedLength, ' ', ' '},
+        {"%-4294967296d", 7, kMaxFormattedLength, '7', ' '},
+        {"%.2147483648d", 7, 25, '0', '7'},  // leading zeros stop at 24, as before
+        {"%.2147483648s|", "x", 2, 'x', '|'},
+    };
+    for (const Case& c : cases) {
+        String text = FormatText(c.format, &c.arg, 1);
+        ASSERT_EQ(text.Length(), c.length) << c.format;
+        EXPECT_EQ(text[0], c.first) << c.format;
+        EXPECT_EQ(text[c.length - 1], c.last) << c.format;
+    }
+}
+
 TEST_F(FormatTest, ResultIsCutTo1023Characters) {
     std::string longPath(2000, 'p');
     FormatArg args[] = {longPath.c_str(), 126};

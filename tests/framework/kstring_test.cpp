@@ -69,6 +69,39 @@ TEST_F(StringTest, AppendingToItselfDoublesTheText) {
     EXPECT_EQ(text.Mid(2046), "ab");
 }
 
+TEST_F(StringTest, AppendingAPartOfItsOwnBufferSurvivesTheMove) {
+    // Each append outgrows the buffer the appended text lies in.
+    String text("0123456789");
+    for (int i = 0; i < 8; ++i) ASSERT_TRUE(text.Append(text.c_str() + 2, 3));
+    EXPECT_EQ(text.Left(16), "0123456789234234");
+    EXPECT_EQ(text.Length(), 10 + 8 * 3);
+
+    String shared("abcdef");
+    String copy = shared;  // shared: the append must not change the copy either
+    ASSERT_TRUE(shared.Append(shared.c_str() + 1, 2));
+    EXPECT_EQ(shared, "abcdefbc");
+    EXPECT_EQ(copy, "abcdef");
+}
+
+TEST_F(StringTest, AppendPastTheIntRangeFailsAndKeepsTheText) {
+    String text("ab");
+    // Refused before a byte is read: the length alone would overflow.
+    EXPECT_FALSE(text.Append("x", 0x7FFFFFFF));
+    EXPECT_EQ(text, "ab");
+    EXPECT_EQ(text.GetBuffer(0x7FFFFFFF), nullptr);
+    EXPECT_TRUE(text.Append("c", 1));
+    EXPECT_EQ(text, "abc");
+}
+
+TEST_F(StringTest, FindReadsOnFromACharacterBoundary) {
+    fake.codePage932 = true;
+    // "\x81;" is one character whose trail byte is ";".
+    String text("a;\x81;b;");
+    struct Case { int start; int expected; };
+    const Case cases[] = {{0, 1}, {1, 1}, {2, 5}, {4, 5}, {6, -1}, {-3, 1}, {100, -1}};
+    for (const Case& c : cases) EXPECT_EQ(text.Find(';', c.start), c.expected) << c.start;
+}
+
 TEST_F(StringTest, EqualsNoCaseFoldsAsciiLettersOnly) {
     struct Case { const char* value; bool equal; };
     const Case cases[] = {

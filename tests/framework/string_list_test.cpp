@@ -42,6 +42,17 @@ TEST_F(StringListTest, FindReturnsTheFirstOfEqualElements) {
     EXPECT_EQ(list.Find(""), 0);
 }
 
+TEST_F(StringListTest, AppendingItsOwnElementWhenFull) {
+    StringList list;
+    list.Append(String("first element, long enough to live on the heap"));
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_EQ(list.Count(), 1 << i);  // full before every append
+        for (int j = list.Count(); j > 0; --j) ASSERT_TRUE(list.Append(list[0]));
+    }
+    EXPECT_EQ(list.Count(), 64);
+    EXPECT_EQ(list[63], "first element, long enough to live on the heap");
+}
+
 TEST_F(StringListTest, CopyIsIndependent) {
     StringList list;
     list.Append("a");

@@ -98,7 +98,8 @@ void ServeOneRequest(Launcher& launcher, const StringList& arguments) {
 // keys: option=<vm option> (repeatable), out=<file>, err=<file>, failureCheck=1,
 // dialog=<end code>, attach=1 (a second thread calls Secondary.secondaryMain),
 // nodetach=1 (the VM is created on a thread that ends without detaching),
-// serve=1 (after main, a worker serves a later start's request with the arguments).
+// serve=1 (after main, a worker serves a later start's request with the arguments),
+// module=<the executable's path>.
 int RunScenario(int argc, char** argv) {
     if (argc < 5) return 90;
     void* jvm = dlopen(argv[2], RTLD_NOW | RTLD_GLOBAL);
@@ -130,6 +131,7 @@ int RunScenario(int argc, char** argv) {
         if (key == "attach") attach = true;
         if (key == "nodetach") noDetach = true;
         if (key == "serve") serve = true;
+        if (key == "module") Fake().modulePath = value;
     }
     for (++i; i < argc; ++i) launcher.arguments.Append(argv[i]);
 

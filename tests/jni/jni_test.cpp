@@ -113,6 +113,38 @@ TEST(RealJvm, StreamFilesAreEmptiedAndAMissingFolderLeavesOnlyThatStream) {
     EXPECT_EQ(ReadAll(files / "err.txt"), "to-stderr\n");
 }
 
+TEST(RealJvm, OneFileNamedTwiceGetsOneStreamForBoth) {
+    Scratch files;
+    // Two streams would each empty the file and write over each other's text.
+    auto launch = Start("fixtures/App", {"out=" + files / "both.txt", "err=" + files / "BOTH.TXT"});
+    EXPECT_TRUE(Has(launch.out, "thread=0\n")) << launch.out << launch.err;
+    EXPECT_EQ(ReadAll(files / "both.txt"), "args=0\nto-stderr\n");
+}
+
+TEST(RealJvm, StreamFilesThatAreTheLaunchersOwnAreRefusedOnTheErrorStream) {
+    struct Case { const char* out; const char* err; const char* key; const char* refused; const char* kept; };
+    const Case cases[] = {
+        {"RUN.INI", "err.txt", "Output File", "RUN.INI", "err.txt"},
+        {"out.txt", "run.exe", "Error File", "run.exe", "out.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        Scratch files;
+        const std::string configuration = "[Java Runtime Environment]\nMain Class=fixtures.App\n";
+        std::ofstream(files / "run.ini") << configuration;
+        auto launch = Start("fixtures/App",
+                            {"module=" + files / "run.exe", "out=" + files / c.out, "err=" + files / c.err});
+        EXPECT_TRUE(Has(launch.out, "thread=0\n")) << launch.out << launch.err;
+        EXPECT_EQ(ReadAll(files / "run.ini"), configuration);
+        EXPECT_FALSE(std::ifstream(files / "run.exe").good());
+        // The refusal is said before either stream moves, on the VM's own error stream.
+        EXPECT_TRUE(Has(launch.err, std::string("java.io.IOException: ") + c.key +
+                                        " names the launcher's own file and is not used: " + files / c.refused))
+            << launch.err;
+        EXPECT_FALSE(ReadAll(files / c.kept).empty());  // the other stream is still redirected
+    }
+}
+
 TEST(RealJvm, FailuresBeforeMainEndTheThreadWithOneAndStillDetach) {
     struct Case { const char* mainClass; std::vector<std::string> settings; const char* box; const char* trace; };
     const Case cases[] = {

@@ -20,6 +20,15 @@ TEST_F(JavaVersionTest, ParsesRunsOfDigits) {
         {"1.6.0.10.2", 0, {{1, 6, 0, 10}, 4}, true},
         {"", 65535, {{0, 0, 0, 0}, 0}, false},
         {"latest", 65535, {{0, 0, 0, 0}, 0}, false},
+        // Oversized parts saturate instead of wrapping (2147483648 once admitted every runtime).
+        {"2147483648", 0, {{2147483647, 0, 0, 0}, 1}, true},
+        {"1.99999999999999999999.4294967297", 0, {{1, 2147483647, 2147483647, 0}, 3}, true},
+        // Only a minus sign opening the text makes a part negative.
+        {"-17", 0, {{-17, 0, 0, 0}, 1}, true},
+        {"-2147483648.1", 0, {{-2147483647, 1, 0, 0}, 2}, true},
+        {"jdk-17", 0, {{17, 0, 0, 0}, 1}, true},
+        {"1.-5", 0, {{1, 5, 0, 0}, 2}, true},
+        {"--17", 0, {{17, 0, 0, 0}, 1}, true},
     };
     for (const Case& c : cases) {
         JavaVersion v;

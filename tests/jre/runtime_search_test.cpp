@@ -146,6 +146,10 @@ TEST_F(RuntimeSearchTest, QualifyingInstallations) {
         {"1.5.0_10", "any", "", "1.5", false},   {"1.5.0_10", "any", "", "1.5.0_10", true},
         {"any", "", "", "1.6", false},           {"", "any", "", "latest", true},
         {"1.1", "any", "", "latest", false},     {"any", "any", "server", "1.6", false},
+        // Bounds past 32 bits saturate: they no longer wrap round to admit everything.
+        {"2147483648", "any", "", "17.0.2", false}, {"4294967313", "any", "", "17", false},
+        {"any", "4294967296", "", "17", true},      {"-17", "any", "", "1.8", true},
+        {"any", "-17", "", "1.8", false},
     };
     for (const Case& c : cases) {
         ResetFake();

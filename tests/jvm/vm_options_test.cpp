@@ -56,6 +56,8 @@ TEST_F(VmOptionsTest, RuntimeHomeIsTheFolderAboveBin) {
 
 TEST_F(VmOptionsTest, ExpandEnvironmentReplacesDefinedNamesOnly) {
     fake.environment["APPDIR"] = "D:\\My App";
+    fake.environment["EMPTY"] = "";
+    fake.environment["PCT"] = "%APPDIR%";
     struct Case { const char* text; const char* expanded; };
     const Case cases[] = {
         {"%APPDIR%\\app.jar", "D:\\My App\\app.jar"},
@@ -63,12 +65,34 @@ TEST_F(VmOptionsTest, ExpandEnvironmentReplacesDefinedNamesOnly) {
         {"%NOPE%\\app.jar", "%NOPE%\\app.jar"},
         {"100%", "100%"},
         {"", ""},
+        {"%APPDIR%%APPDIR%", "D:\\My AppD:\\My App"},
+        // The closing % of an undefined name may open the next reference.
+        {"%NOPE%APPDIR%", "%NOPED:\\My App"},
+        {"%%APPDIR%", "%D:\\My App"},
+        {"a%EMPTY%b", "ab"},
+        {"%APPDIR", "%APPDIR"},
+        // A value is never expanded again.
+        {"%PCT%", "%APPDIR%"},
     };
     for (const Case& c : cases) {
         String text = c.text;
-        ExpandEnvironment(text);
+        EXPECT_TRUE(ExpandEnvironment(text));
         EXPECT_STREQ(text.c_str(), c.expanded) << c.text;
     }
+}
+
+TEST_F(VmOptionsTest, ExpandEnvironmentHasNoLengthLimit) {
+    // The system's own expansion stops at 32 K characters.
+    std::string jars(70000, 'j');
+    fake.environment["JARS"] = jars;
+    String text = "%JARS%;%JARS%;x";
+    ASSERT_TRUE(ExpandEnvironment(text));
+    EXPECT_EQ(std::string(text.c_str()), jars + ";" + jars + ";x");
+
+    std::string longOption = "-Dlong=" + std::string(100000, 'v') + "%JARS%";
+    text = longOption.c_str();
+    ASSERT_TRUE(ExpandEnvironment(text));
+    EXPECT_EQ(static_cast<size_t>(text.Length()), 7 + 100000 + jars.size());
 }
 
 TEST_F(VmOptionsTest, LibraryPathListsConfiguredExecutableCurrentPathAndRuntimeFolders) {
@@ -218,7 +242,10 @@ TEST_F(VmOptionsTest, ParseNumberListNeverReadsTheLastCharacter) {
         {"-Xmx1a2p", {12}, 4},
         {"-Xmx12", {1}, 4},
         {"x5", {0}, 1},
-        {"-Xmx4294967297p", {1}, 4},
+        // Figures saturate instead of wrapping to a small size.
+        {"-Xmx4294967297p", {4294967295u}, 4},
+        {"-Xmx99999999999:1:42949672950p", {4294967295u, 1, 4294967295u}, 4},
+        {"-Xmx4294967295p", {4294967295u}, 4},
     };
     for (const Case& c : cases) {
         Array<unsigned int> numbers;
@@ -244,9 +271,15 @@ TEST_F(VmOptionsTest, PercentOfPhysicalMemoryBecomesKilobytes) {
         // The minimum is applied after the maximum and wins.
         {"-Xmx50:512:256p", 1048576, "-Xmx524288K"},
         {"-Xmx50:0:256p", 1048576, "-Xmx262144K"},
-        // Low 32 bits, printed signed.
-        {"-Xmx300000p", 2097152, "-Xmx1996488704K"},
-        {"-Xmx200000p", 2097152, "-Xmx-100663296K"},
+        // Sizes saturate at the largest 32-bit count and are never printed negative.
+        {"-Xmx300000p", 2097152, "-Xmx4294967295K"},
+        {"-Xmx200000p", 2097152, "-Xmx4194304000K"},
+        {"-Xmx102400p", 2097152, "-Xmx2147483648K"},
+        {"-Xmx1:4194304p", 1048576, "-Xmx4294967295K"},
+        {"-Xmx99:0:4194304p", 4294967295ULL, "-Xmx4252017622K"},
+        // A negative figure is no size: the VM judges the option as written.
+        {"-Xmx-5p", 2097152, "-Xmx-5p"},
+        {"-Xms-25:128p", 2097152, "-Xms-25:128p"},
         // The total in kilobytes is 32-bit too.
         {"-Xmx50p", (1ULL << 32) + 1024, "-Xmx512K"},
     };
@@ -278,7 +311,13 @@ TEST_F(VmOptionsTest, ThreadStackSizeParsesOnlyPlainNumbersWithUnits) {
         {false, "65536", 65536},
         {false, "512kk", 524288},
         {false, "10p", 10},
-        {false, "5g", 1073741824},
+        // Sizes beyond 32 bits saturate rather than wrap (4g was 0, 5g 1g).
+        {false, "4g", 4294967295u},
+        {false, "5g", 4294967295u},
+        {false, "99999999999G", 4294967295u},
+        {false, "4194304k", 4294967295u},
+        {false, "4194303k", 4294966272u},
+        {false, "4294967296", 4294967295u},
         {false, "1:2m", kUnchanged},
         {false, "=1m", kUnchanged},
         {false, ":1m", kUnchanged},

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "launcher/launcher.h"
+#include "support/command_line_cases.h"
 #include "support/fake_platform.h"
 
 namespace {
@@ -20,28 +21,8 @@ std::vector<std::string> Arguments(const char* commandLine) {
 }
 
 TEST_F(CommandLineTest, SplitsByTheLaunchersOwnRules) {
-    struct Case { const char* line; std::vector<std::string> expected; };
-    const Case cases[] = {
-        {"run.exe", {}},
-        {"run.exe a b", {"a", "b"}},
-        {"run.exe a   b   ", {"a", "b"}},
-        {"\"C:\\Program Files\\App\\run.exe\" -nosplash x", {"-nosplash", "x"}},
-        {"run.exe \"a b\" c", {"a b", "c"}},
-        {"run.exe \"a b", {"a b"}},
-        {"run.exe \"\"", {""}},
-        {"run.exe \"", {""}},
-        {"run.exe \"a\"b", {"a", "b"}},
-        {"run.exe a\"b c\"", {"a\"b", "c\""}},
-        {"run.exe a\\\"b c", {"a\\\"b", "c"}},
-        {"run.exe a\tb", {"a\tb"}},
-        {"run.exe C:\\dir\\", {"C:\\dir\\"}},
-        {"\"run.exe\"-x", {"-x"}},
-        {"  \t run.exe a \t ", {"a"}},
-        {"run.exe \"\" \"\" x", {"", "", "x"}},
-        {"", {}},
-        {"   ", {}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(Arguments(c.line), c.expected) << '[' << c.line << ']';
+    for (const CommandLineCase& c : CommandLineCases()) EXPECT_EQ(Arguments(c.line), c.arguments) << '[' << c.line << ']';
+    EXPECT_EQ(Arguments(""), std::vector<std::string>{});
 }
 
 TEST_F(CommandLineTest, QuoteSearchStepsOverDoubleByteCharacters) {

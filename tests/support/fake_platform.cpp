@@ -53,6 +53,33 @@ std::map<unsigned, std::string> ProductTexts() {
 
 FakeSystem* current = new FakeSystem();
 
+// %NAME% as ExpandEnvironmentStrings replaces it, for REG_EXPAND_SZ values:
+// undefined names stay, and their closing % may open the next reference.
+bool ExpandLikeTheSystem(const char* text, String& expanded) {
+    std::string in = text, out;
+    for (size_t i = 0; i < in.size();) {
+        size_t close = in[i] == '%' ? in.find('%', i + 1) : std::string::npos;
+        if (close == std::string::npos) {
+            out += in[i++];
+            continue;
+        }
+        std::string name = in.substr(i + 1, close - i - 1);
+        auto found = current->environment.end();
+        for (auto it = current->environment.begin(); it != current->environment.end(); ++it) {
+            if (strcasecmp(it->first.c_str(), name.c_str()) == 0) found = it;  // names ignore case
+        }
+        if (found == current->environment.end()) {
+            out += in.substr(i, close - i);
+            i = close;
+        } else {
+            out += found->second;
+            i = close + 1;
+        }
+    }
+    expanded = out.c_str();
+    return true;
+}
+
 bool IsLead932(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Copies like the platform does: at most size - 1 characters and a NUL.
@@ -310,7 +337,7 @@ bool ReadRegistryValue(RegistryRoot root, const char* keyPath, const char* subke
     if (key == registry.end()) return false;
     auto found = key->second.values.find(valueName);
     if (found == key->second.values.end() || found->second.empty()) return false;
-    if (key->second.expandable.count(valueName)) return ExpandEnvironmentText(found->second.c_str(), value);
+    if (key->second.expandable.count(valueName)) return ExpandLikeTheSystem(found->second.c_str(), value);
     value = found->second.c_str();
     return true;
 }
@@ -347,16 +374,10 @@ void ListFiles(const char* pattern, StringList& names) {
     }
 }
 
-bool ReadEnvironment(const char* name, String& value) {
-    auto found = Fake().environment.find(name);
-    if (found == Fake().environment.end()) return false;
-    value = found->second.c_str();
-    return true;
-}
-
 bool AbsolutePath(const char* path, String& absolute) {
     std::string p = path, base = Fake().currentDir;
-    if (p.size() >= 2 && (p[1] == ':' || (p[0] == '\\' && p[1] == '\\'))) {
+    // A POSIX path is full too: the JNI tests name real files of this machine.
+    if ((p.size() >= 2 && (p[1] == ':' || (p[0] == '\\' && p[1] == '\\'))) || (!p.empty() && p[0] == '/')) {
         absolute = path;
     } else if (!p.empty() && p[0] == '\\') {
         absolute = (base.substr(0, 2) + p).c_str();
@@ -424,29 +445,14 @@ void* FindExport(Handle library, const char* name, unsigned long& error) {
 
 void SetEnvironment(const char* name, const char* value) { Fake().environment[name] = value; }
 
-bool ExpandEnvironmentText(const char* text, String& expanded) {
-    std::string in = text, out;
-    for (size_t i = 0; i < in.size();) {
-        size_t close = in[i] == '%' ? in.find('%', i + 1) : std::string::npos;
-        if (close == std::string::npos) {
-            out += in[i++];
-            continue;
-        }
-        std::string name = in.substr(i + 1, close - i - 1);
-        auto found = Fake().environment.end();
-        for (auto it = Fake().environment.begin(); it != Fake().environment.end(); ++it) {
-            if (strcasecmp(it->first.c_str(), name.c_str()) == 0) found = it;  // names ignore case
-        }
-        if (found == Fake().environment.end()) {
-            out += in.substr(i, close - i);  // undefined: kept, and its closing % may open the next one
-            i = close;
-        } else {
-            out += found->second;
-            i = close + 1;
+bool ReadEnvironment(const char* name, String& value) {
+    for (const auto& variable : Fake().environment) {
+        if (strcasecmp(variable.first.c_str(), name) == 0) {  // names ignore case
+            value = variable.second.c_str();
+            return true;
         }
     }
-    expanded = out.c_str();
-    return true;
+    return false;
 }
 
 unsigned long long TotalPhysicalMemory() { return Fake().totalPhysicalMemory; }
@@ -494,6 +500,7 @@ int DecodeAnsi(const char* text, int length, unsigned short* out, int capacity) 
 
 
 int CharSize(const char* p) {
+    ++Fake().charSteps;
     if (!*p) return 0;
     if (Fake().codePage932 && IsLead932(static_cast<unsigned char>(*p)) && p[1]) return 2;
     return 1;

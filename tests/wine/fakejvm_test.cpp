@@ -342,9 +342,9 @@ TEST_F(FakeJvm, CreationRecordsItsThreadStackDirectoryAndEnvironment) {
         std::transform(path.begin(), path.end(), path.begin(), [](char c) { return static_cast<char>(tolower(c)); });
         EXPECT_NE(path.find("system32"), std::string::npos) << path;
         // The start-up benchmark reads how long the process took to get here.
-        ASSERT_EQ(outcome.Record("create.elapsedUs").size(), 1u);
-        EXPECT_GT(std::stoull(outcome.Record("create.elapsedUs")[0]), 0ull);
-        EXPECT_LT(std::stoull(outcome.Record("create.elapsedUs")[0]), 60000000ull);
+        ASSERT_EQ(outcome.Record("create.sinceStart").size(), 1u);
+        EXPECT_GT(std::stoll(outcome.Record("create.sinceStart")[0]), 0ll);
+        EXPECT_LT(std::stoll(outcome.Record("create.sinceStart")[0]), 60000000ll);
     }
 }
 

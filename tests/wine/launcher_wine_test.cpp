@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/command_line_cases.h"
 #include "wine_support.h"
 
 namespace {
@@ -108,27 +109,10 @@ TEST(Launch, WithoutAnyRuntimeTheDialogIsTheLastResort) {
 }
 
 TEST(CommandLine, ExactLinesReachTheProcessAndSplitByTheLaunchersRules) {
-    struct Case { std::string line; std::vector<std::string> arguments; };
-    const Case cases[] = {
-        {"probe.exe", {}},
-        {"probe.exe a b", {"a", "b"}},
-        {"probe.exe a   b   ", {"a", "b"}},
-        {"\"C:\\Program Files\\App\\probe.exe\" -nosplash x", {"-nosplash", "x"}},
-        {"probe.exe \"a b\" c", {"a b", "c"}},
-        {"probe.exe \"a b", {"a b"}},
-        {"probe.exe \"\"", {""}},
-        {"probe.exe \"", {""}},
-        {"probe.exe \"a\"b", {"a", "b"}},
-        {"probe.exe a\"b c\"", {"a\"b", "c\""}},
-        {"probe.exe a\\\"b c", {"a\\\"b", "c"}},
-        {"probe.exe a\tb", {"a\tb"}},
-        {"probe.exe C:\\dir\\", {"C:\\dir\\"}},
-        {"\"probe.exe\"-x", {"-x"}},
-        {" \t probe.exe x\t\r\n", {"x"}},
-    };
     TempFolder folder;
     ASSERT_TRUE(CopyProgram(ThisExe(), folder / "probe.exe"));
-    for (const Case& c : cases) {
+    // The same table as the native test; the line's program name need not be the probe's.
+    for (const CommandLineCase& c : CommandLineCases()) {
         uidriver::RunResult run;
         std::string report = RunProbe(folder / "probe.exe", "arguments", c.line, folder.Path(), &run);
         ASSERT_EQ(run.exitCode, 0u) << '[' << c.line << "] " << uidriver::Describe(run);

@@ -199,14 +199,20 @@ TEST_F(MissingJreStart, MessageNamesTheRequiredVersionAndTheServerVm) {
 // Enter sends OK's command even while OK is disabled: without a library it must not end the dialog.
 TEST_F(MissingJreStart, OkCommandWithoutAPickKeepsTheDialogOpen) {
     WriteIni("");
-    bool stillOpen = false;
+    bool okDisabled = false;
+    int commands = 0;
     auto result = Drive([&](HWND window, const uidriver::SeenWindow&, size_t) {
-        PostMessageA(window, WM_COMMAND, IDOK, 0);
-        Sleep(500);
-        stillOpen = IsWindow(window) && IsWindowVisible(window);
+        if (commands++) return uidriver::Action();  // a later window: a dialog that OK ended would bring a box
+        // Sent, not posted: it returns once the dialog has handled the command.
+        SendMessageA(window, WM_COMMAND, IDOK, 0);
+        okDisabled = !IsWindowEnabled(GetDlgItem(window, IDOK));
         return Press(IDCANCEL);
     });
-    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(okDisabled);
+    EXPECT_EQ(commands, 1) << uidriver::Describe(result);
+    size_t dialogs = 0;
+    for (const auto& window : result.windows) dialogs += window.IsDialog() ? 1 : 0;
+    EXPECT_EQ(dialogs, 1u) << uidriver::Describe(result);
     EXPECT_EQ(result.exitCode, kExitMinusOne) << uidriver::Describe(result);
     EXPECT_EQ(ReadFileBytes(IniPath()), ini);
 }

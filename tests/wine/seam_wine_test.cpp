@@ -59,6 +59,21 @@ TEST_F(StringTable, TextsKeepTheirLineFeedsBlanksAndSpelling) {
     EXPECT_TRUE(LoadTextResource(231).IsEmpty());
 }
 
+// Without it Windows cuts the paths of the ANSI calls at 260 characters even
+// where the system allows longer ones.
+TEST_F(StringTable, ManifestDeclaresLongPathAwareness) {
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+    ASSERT_NE(found, nullptr);
+    const char* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
+    ASSERT_NE(data, nullptr);
+    std::string manifest(data, SizeofResource(module, found));
+    EXPECT_NE(manifest.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"
+                            "</longPathAware>"),
+              std::string::npos)
+        << manifest;
+    EXPECT_NE(manifest.find("<application xmlns=\"urn:schemas-microsoft-com:asm.v3\">"), std::string::npos);
+}
+
 TEST_F(StringTable, TextsAreUsEnglish) {
     // Strings live in blocks of 16: texts 192-207 are block 13, 208-223 block 14, 224-239 block 15.
     for (WORD block : {13, 14, 15}) {

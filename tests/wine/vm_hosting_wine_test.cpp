@@ -2,6 +2,8 @@
 // arguments, streams, exit paths and the exception report, as a user meets them.
 #include <windows.h>
 
+#include <string.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -292,11 +294,14 @@ TEST_F(VmHosting, ExceptionDialogKeepsItsLayoutWhenResizedAndNeverShrinks) {
         if (seen.caption != "Java Exception") return ignore;
         measure(window, before);
         int width = before.dialog.right - before.dialog.left, height = before.dialog.bottom - before.dialog.top;
+        // SetWindowPos on another process's window waits until its thread has
+        // handled the change; the WM_NULL round trip then finds the layout done.
+        DWORD_PTR ignored;
         SetWindowPos(window, nullptr, 0, 0, width + 100, height + 60, SWP_NOMOVE | SWP_NOZORDER);
-        Sleep(300);
+        SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
         measure(window, grown);
         SetWindowPos(window, nullptr, 0, 0, width - 80, height - 50, SWP_NOMOVE | SWP_NOZORDER);
-        Sleep(300);
+        SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
         measure(window, shrunk);
         return ignore;
     };
@@ -327,6 +332,128 @@ TEST_F(VmHosting, NonAsciiArgumentArrivesAsItsCharacters) {
     auto result = Launch(" caf\xe9");
     ASSERT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
     EXPECT_EQ(RecordValues(Record(), "arg"), std::vector<std::string>{"caf\xc3\xa9"});
+}
+
+// Inputs of real configurations that the system's own expansion cut (at
+// 32 K characters) or crashed on.
+TEST_F(VmHosting, LongClassPathAndOptionsReachTheVmWhole) {
+    // An environment value holds at most 32,767 characters; used twice it makes more.
+    std::string jars;
+    for (int i = 0; jars.size() < 30000; ++i) jars += "lib\\module-" + std::to_string(i) + ".jar;";
+    ASSERT_TRUE(SetEnvironmentVariableA("KINDLING_JARS", jars.c_str()));
+    std::string classPath = std::string(12000, 'c') + ";%KINDLING_JARS%%KINDLING_JARS%;x.jar";  // 72 KiB expanded
+    std::string option65535 = "-Dsixtyfive=" + std::string(65535 - 12, 'v');
+    std::string option100000 = "-Dlong=%KINDLING_JARS%" + std::string(60000, 'w');
+    std::string parameters = option65535 + " " + option100000;
+    for (int i = 0; i < 5000; ++i) parameters += " -Dp" + std::to_string(i) + "=" + std::to_string(i);
+    World("class com/example/App\nmain=return");
+    Ini("Virtual Machine Parameters=" + parameters, "", classPath);
+    auto result = Launch();
+    SetEnvironmentVariableA("KINDLING_JARS", nullptr);
+    ASSERT_FALSE(result.timedOut) << uidriver::Describe(result);
+    ASSERT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
+    auto options = RecordValues(Record(), "option");
+    ASSERT_EQ(options.size(), 5003u);
+    // Compared as truth values: a failure must not print 100 KiB of text.
+    EXPECT_TRUE(options[0] == "-Djava.class.path=" + std::string(12000, 'c') + ";" + jars + jars + ";x.jar")
+        << options[0].size();
+    EXPECT_TRUE(options[1] == option65535) << options[1].size();
+    EXPECT_TRUE(options[2] == "-Dlong=" + jars + std::string(60000, 'w')) << options[2].size();
+    EXPECT_EQ(options[5002], "-Dp4999=4999");
+}
+
+// The Java main thread's stack is reserved, not committed: a large -Xss
+// keeps the VM on its own thread wherever the address space can hold it.
+TEST_F(VmHosting, LargeStackSizesAreReservedOnTheJavaThread) {
+    if (sizeof(void*) == 4) {
+        struct Case { const char* option; const char* primary; };
+        const Case cases[] = {
+            // Reserved, 512 MiB fit beside the process; committed they did not.
+            {"-Xss512m", "0"},
+            // No 32-bit address space holds 3 GiB: the VM runs on the primary thread instead.
+            {"-Xss3g", "1"},
+        };
+        for (const Case& c : cases) {
+            World("class com/example/App\nmain=return");
+            Ini(std::string("Virtual Machine Parameters=") + c.option);
+            auto result = Launch();
+            ASSERT_EQ(result.exitCode, 0u) << c.option << uidriver::Describe(result);
+            EXPECT_EQ(RecordValue(Record(), "create.primaryThread"), c.primary) << c.option;
+        }
+        return;
+    }
+    struct Case { const char* option; unsigned long long atLeast; };
+    const Case cases[] = {
+        {"-Xss3g", 3ull << 30},
+        // Saturated, never wrapped to 0 (which meant the VM's default of 1 MiB).
+        {"-Xss4g", 0xFFFF0000ull},
+        {"-Xss99999999999G", 0xFFFF0000ull},
+    };
+    for (const Case& c : cases) {
+        World("class com/example/App\nmain=return");
+        Ini(std::string("Virtual Machine Parameters=") + c.option);
+        auto result = Launch();
+        ASSERT_EQ(result.exitCode, 0u) << c.option << uidriver::Describe(result);
+        std::string record = Record();
+        EXPECT_EQ(RecordValue(record, "create.primaryThread"), "0") << c.option;
+        EXPECT_GE(std::stoull(RecordValue(record, "create.stack")), c.atLeast) << c.option << record;
+    }
+}
+
+TEST_F(VmHosting, StreamFilesNamedTwiceShareOneStreamAndTheLaunchersOwnAreRefused) {
+    World("class com/example/App\nmain=out to-out|err to-err|return");
+    Ini("", "[Application]\r\nOutput File=" + app / "both.txt" + "\r\nError File=" + app / "BOTH.TXT" + "\r\n");
+    auto result = Launch();
+    ASSERT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
+    EXPECT_EQ(ReadFileBytes(app / "both.txt"), "to-out\r\nto-err\r\n");
+
+    const std::string keys = "[Application]\r\nOutput File=" + app / "RUN.INI" + "\r\nError File=" + app / "err.txt";
+    Ini("", keys + "\r\n");
+    std::string configuration = ReadFileBytes(app / "run.ini");
+    result = Launch();
+    ASSERT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
+    EXPECT_EQ(ReadFileBytes(app / "run.ini"), configuration);
+    std::string record = Record();
+    EXPECT_NE(record.find("describe=java.io.IOException: Output File names the launcher's own file and is not used: "),
+              std::string::npos) << record;
+    EXPECT_EQ(ReadFileBytes(app / "err.txt"), "to-err\r\n");
+}
+
+// Folders nested past MAX_PATH (260 characters), made with the wide calls.
+std::string MakeLongFolder(const std::string& base, size_t atLeast) {
+    std::string path = base;
+    for (int i = 0; path.size() < atLeast; ++i) {
+        path += "\\folder-with-a-fairly-long-name-" + std::to_string(i);
+        std::wstring wide = L"\\\\?\\" + std::wstring(path.begin(), path.end());
+        CreateDirectoryW(wide.c_str(), nullptr);
+    }
+    return path;
+}
+
+bool CopyLong(const std::string& from, const std::string& to) {
+    std::wstring wideFrom(from.begin(), from.end());
+    std::wstring wideTo = L"\\\\?\\" + std::wstring(to.begin(), to.end());
+    return CopyFileW(wideFrom.c_str(), wideTo.c_str(), FALSE) != FALSE;
+}
+
+// Wine cannot start a program whose own path passes MAX_PATH (CreateProcess
+// answers 2 or 193), so the executable stays short; the runtime does not.
+TEST_F(VmHosting, RuntimePathsLongerThanMaxPathWork) {
+    std::string longRuntime = MakeLongFolder(java.Path(), 300) + "\\jre";
+    for (const char* folder : {"", "\\bin", "\\bin\\client"}) {
+        std::wstring wide = L"\\\\?\\" + std::wstring(longRuntime.begin(), longRuntime.end()) +
+                            std::wstring(folder, folder + strlen(folder));
+        CreateDirectoryW(wide.c_str(), nullptr);
+    }
+    ASSERT_TRUE(CopyLong(FakeJvm(), longRuntime + "\\bin\\client\\jvm.dll"));
+    World("class com/example/App\nmain=return");
+    WriteFileBytes(app / "run.ini", "[Java Runtime Environment]\r\nJRE Path=" + longRuntime +
+                                        "\r\nMain Class=com.example.App\r\n[Class Path]\r\nClass Path=app.jar\r\n");
+    auto result = Launch();
+    ASSERT_FALSE(result.timedOut) << uidriver::Describe(result);
+    EXPECT_EQ(FindDialog(result), nullptr) << uidriver::Describe(result);
+    EXPECT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
+    EXPECT_EQ(RecordValue(Record(), "env.KP_JVM_PATH"), longRuntime + "\\bin\\client\\jvm.dll");
 }
 
 class CodePage932Vm : public VmHosting {

@@ -3,6 +3,13 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include "framework/win32/on_demand.h"
+
+namespace {
+// The shell is needed only when the link is followed: loaded then.
+OnDemandLibrary shell32("shell32.dll");
+}  // namespace
+
 Hyperlink::~Hyperlink() {
     Detach();
     if (font_) DeleteObject(font_);
@@ -109,7 +116,9 @@ void Hyperlink::Paint(HDC dc) {
 }
 
 void Hyperlink::Open() {
-    ShellExecuteA(GetParent(control_), "open", address_.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
+    auto shellExecute = reinterpret_cast<ShellExecuteFunction>(shell32.Find("ShellExecuteA"));
+    if (shellExecute) shellExecute(GetParent(control_), "open", address_.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     visited_ = true;
     InvalidateRect(control_, nullptr, TRUE);
 }

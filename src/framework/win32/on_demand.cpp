@@ -8,13 +8,11 @@
 
 void* OnDemandLibrary::Find(const char* exportName) {
     if (!module_) {
-        // Only the system folder: a DLL of the same name beside the
-        // executable or in the working directory must not be picked up.
-        HMODULE module = LoadLibraryExA(name_, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        // Systems without that flag (before KB2533623) refuse it as invalid.
-        if (!module && GetLastError() == ERROR_INVALID_PARAMETER) module = LoadLibraryA(name_);
-        module_ = module;
+        // The system folder only, so a DLL of that name beside the executable is never taken.
+        module_ = LoadLibraryExA(name_, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        // Systems without the flag (before KB2533623) refuse it as invalid.
+        if (!module_ && GetLastError() == ERROR_INVALID_PARAMETER) module_ = LoadLibraryA(name_);
+        if (!module_) return nullptr;
     }
-    if (!module_) return nullptr;
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module_), exportName));
 }

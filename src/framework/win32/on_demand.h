@@ -1,5 +1,4 @@
-// System DLLs that only rare paths need, loaded when first asked for so a
-// launch that never takes those paths does not pay for them at start-up.
+// Rare paths load their system DLLs on first use, not at start-up.
 #pragma once
 
 // A system DLL loaded on first use and kept for the life of the process.
@@ -8,7 +7,6 @@ public:
     explicit OnDemandLibrary(const char* name) : name_(name) {}
     // The export, or null when the library or the export is missing.
     void* Find(const char* exportName);
-
 private:
     const char* name_;
     void* module_ = nullptr;

@@ -8,6 +8,89 @@
 #include "framework/win32/app_module.h"
 #include "platform/platform.h"
 
+namespace {
+
+// A name in UTF-16 for the wide calls, which take names past MAX_PATH; a long
+// full name gets the \\?\ form that lifts the limit on every Windows.
+class WideName {
+public:
+    // extended: a long name gets the \\?\ form (not for names shown or returned).
+    explicit WideName(const char* name, bool extended = true) {
+        int units = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
+        if (units <= 0 || !Allocate(units)) return;
+        MultiByteToWideChar(CP_ACP, 0, name, -1, text_, units);
+        if (extended && units > MAX_PATH) Extend();
+    }
+    ~WideName() { Free(); }
+    WideName(const WideName&) = delete;
+    WideName& operator=(const WideName&) = delete;
+    // Null when the name could not be converted.
+    const wchar_t* Text() const { return text_; }
+
+private:
+    bool Allocate(int units) {
+        text_ = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, sizeof(wchar_t) * static_cast<SIZE_T>(units)));
+        return text_ != nullptr;
+    }
+    void Free() {
+        if (text_) HeapFree(GetProcessHeap(), 0, text_);
+        text_ = nullptr;
+    }
+    void Extend() {
+        if (text_[0] == L'\\' && text_[1] == L'\\' && (text_[2] == L'?' || text_[2] == L'.')) return;
+        DWORD units = GetFullPathNameW(text_, 0, nullptr, nullptr);
+        if (units == 0) return;
+        bool unc = text_[0] == L'\\' && text_[1] == L'\\';
+        const wchar_t* prefix = unc ? L"\\\\?\\UNC" : L"\\\\?\\";
+        int prefixUnits = lstrlenW(prefix);
+        wchar_t* longForm = static_cast<wchar_t*>(
+            HeapAlloc(GetProcessHeap(), 0, sizeof(wchar_t) * (static_cast<SIZE_T>(units) + prefixUnits)));
+        if (!longForm) return;
+        lstrcpyW(longForm, prefix);
+        DWORD written = GetFullPathNameW(text_, units, longForm + prefixUnits, nullptr);
+        if (written == 0 || written >= units) {
+            HeapFree(GetProcessHeap(), 0, longForm);
+            return;
+        }
+        // \\server\share becomes \\?\UNC\server\share: one of its backslashes goes.
+        if (unc) memmove(longForm + prefixUnits, longForm + prefixUnits + 1, sizeof(wchar_t) * written);
+        Free();
+        text_ = longForm;
+    }
+
+    wchar_t* text_ = nullptr;
+};
+
+// UTF-16 text back in the ANSI code page; false when memory runs out.
+bool NarrowInto(const wchar_t* text, int units, String& out) {
+    int bytes = WideCharToMultiByte(CP_ACP, 0, text, units, nullptr, 0, nullptr, nullptr);
+    char* buffer = out.GetBuffer(bytes > 0 ? bytes : 0);
+    if (!buffer) return false;
+    int written = bytes > 0 ? WideCharToMultiByte(CP_ACP, 0, text, units, buffer, bytes, nullptr, nullptr) : 0;
+    out.ReleaseBuffer(written > 0 ? written : 0);
+    return true;
+}
+
+// REG_EXPAND_SZ values as the system expands them; registry values are
+// short, so its 32 K limit does not matter here.
+bool ExpandEnvironmentText(const char* text, String& expanded) {
+    DWORD size = ExpandEnvironmentStringsA(text, nullptr, 0);
+    if (size == 0) return false;
+    // Wine counts the size in UTF-16 units: double-byte text needs up to twice the room.
+    DWORD room = size * 2 + 2;
+    char* buffer = expanded.GetBuffer(static_cast<int>(room));
+    if (!buffer) return false;
+    DWORD written = ExpandEnvironmentStringsA(text, buffer, room);
+    if (written == 0 || written > room) {
+        expanded.ReleaseBuffer(0);
+        return false;
+    }
+    expanded.ReleaseBuffer();
+    return true;
+}
+
+}  // namespace
+
 namespace os {
 
 int CharSize(const char* p) {
@@ -28,15 +111,23 @@ const char* CommandLine() {
 }
 
 bool ModuleFileName(String& path, unsigned long& error) {
-    char* buffer = path.GetBuffer(MAX_PATH);
-    if (!buffer) {
-        error = ERROR_NOT_ENOUGH_MEMORY;
-        return false;
+    // A path that fills the buffer may be cut: try again with twice the room.
+    for (DWORD size = MAX_PATH;; size *= 2) {
+        char* buffer = path.GetBuffer(static_cast<int>(size));
+        if (!buffer || size > 0x10000) {
+            if (buffer) path.ReleaseBuffer(0);
+            error = ERROR_NOT_ENOUGH_MEMORY;
+            return false;
+        }
+        SetLastError(ERROR_SUCCESS);
+        DWORD length = GetModuleFileNameA(nullptr, buffer, size);
+        error = GetLastError();
+        if (length < size && error != ERROR_INSUFFICIENT_BUFFER) {
+            path.ReleaseBuffer(static_cast<int>(length));
+            return length != 0;
+        }
+        path.ReleaseBuffer(0);
     }
-    DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-    error = GetLastError();
-    path.ReleaseBuffer(length < MAX_PATH ? static_cast<int>(length) : MAX_PATH - 1);
-    return length != 0;
 }
 
 unsigned long ReadProfileValue(const char* section, const char* key, char* buffer, unsigned long size,
@@ -59,13 +150,17 @@ void ShowMessageBox(Handle owner, const char* text, const char* caption, unsigne
     MessageBoxA(window, text, caption, style);
 }
 
-bool SetCurrentDir(const char* path) { return SetCurrentDirectoryA(path) != FALSE; }
+bool SetCurrentDir(const char* path) {
+    WideName name(path);
+    return name.Text() && SetCurrentDirectoryW(name.Text()) != FALSE;
+}
 
 Handle ActiveWindow() { return GetActiveWindow(); }
 
 bool PathExists(const char* path) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(path, &found);
+    WideName name(path);
+    WIN32_FIND_DATAW found;
+    HANDLE search = name.Text() ? FindFirstFileW(name.Text(), &found) : INVALID_HANDLE_VALUE;
     if (search == INVALID_HANDLE_VALUE) return false;
     FindClose(search);
     return true;
@@ -105,8 +200,12 @@ void ListRegistrySubkeys(const char* keyPath, StringList& names) {
 
 Handle LoadDynamicLibrary(const char* path, const char* dependencyFolder, unsigned long& error) {
     // A full path alone does not make the loader search the runtime's bin folder.
-    if (dependencyFolder && *dependencyFolder) SetDllDirectoryA(dependencyFolder);
-    HMODULE library = LoadLibraryA(path);
+    if (dependencyFolder && *dependencyFolder) {
+        WideName folder(dependencyFolder);
+        if (folder.Text()) SetDllDirectoryW(folder.Text());
+    }
+    WideName name(path);
+    HMODULE library = name.Text() ? LoadLibraryW(name.Text()) : nullptr;
     error = library ? 0 : GetLastError();
     return library;
 }
@@ -119,20 +218,24 @@ void* FindExport(Handle library, const char* name, unsigned long& error) {
 
 void SetEnvironment(const char* name, const char* value) { SetEnvironmentVariableA(name, value); }
 
-bool ExpandEnvironmentText(const char* text, String& expanded) {
-    DWORD size = ExpandEnvironmentStringsA(text, nullptr, 0);
-    if (size == 0) return false;
-    // Wine counts the size in UTF-16 units: double-byte text needs up to twice the room.
-    DWORD room = size * 2 + 2;
-    char* buffer = expanded.GetBuffer(static_cast<int>(room));
-    if (!buffer) return false;
-    DWORD written = ExpandEnvironmentStringsA(text, buffer, room);
-    if (written == 0 || written > room) {
-        expanded.ReleaseBuffer(0);
-        return false;
+bool ReadEnvironment(const char* name, String& value) {
+    SetLastError(ERROR_SUCCESS);
+    DWORD size = GetEnvironmentVariableA(name, nullptr, 0);
+    // The value may change between the calls: ask again with the size it now needs.
+    while (size > 0) {
+        char* buffer = value.GetBuffer(static_cast<int>(size));
+        if (!buffer) return false;
+        DWORD length = GetEnvironmentVariableA(name, buffer, size + 1);
+        if (length <= size) {
+            value.ReleaseBuffer(static_cast<int>(length));
+            return true;
+        }
+        value.ReleaseBuffer(0);
+        size = length;
     }
-    expanded.ReleaseBuffer();
-    return true;
+    // An empty value is defined all the same.
+    value.Empty();
+    return GetLastError() != ERROR_ENVVAR_NOT_FOUND;
 }
 
 namespace {
@@ -152,7 +255,10 @@ Handle StartThread(unsigned stackSize, ThreadRoutine routine, void* parameter) {
     auto* start = static_cast<ThreadStart*>(HeapAlloc(GetProcessHeap(), 0, sizeof(ThreadStart)));
     if (!start) return nullptr;
     *start = {routine, parameter};
-    HANDLE thread = CreateThread(nullptr, stackSize, RunThreadRoutine, start, 0, nullptr);
+    // Reserved, not committed, as the JDK's launcher does: a large -Xss costs
+    // address space only, and only a size that space cannot hold fails here.
+    DWORD flags = stackSize ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0;
+    HANDLE thread = CreateThread(nullptr, stackSize, RunThreadRoutine, start, flags, nullptr);
     if (!thread) HeapFree(GetProcessHeap(), 0, start);
     return thread;
 }
@@ -273,8 +379,10 @@ void ListRegistrySubkeysIn(RegistryRoot root, const char* keyPath, StringList& n
 }
 
 bool ReadFileStart(const char* path, unsigned long size, String& content) {
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    WideName name(path);
+    HANDLE file = name.Text() ? CreateFileW(name.Text(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE |
+                                            FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                              : INVALID_HANDLE_VALUE;
     if (file == INVALID_HANDLE_VALUE) return false;
     char* buffer = content.GetBuffer(static_cast<int>(size));
     DWORD read = 0;
@@ -285,37 +393,38 @@ bool ReadFileStart(const char* path, unsigned long size, String& content) {
 }
 
 void ListFiles(const char* pattern, StringList& names) {
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA(pattern, &entry);
+    WideName name(pattern);
+    WIN32_FIND_DATAW entry;
+    HANDLE find = name.Text() ? FindFirstFileW(name.Text(), &entry) : INVALID_HANDLE_VALUE;
     if (find == INVALID_HANDLE_VALUE) return;
     do {
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.Append(entry.cFileName);
-    } while (FindNextFileA(find, &entry));
+        String found;
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            NarrowInto(entry.cFileName, lstrlenW(entry.cFileName), found)) {
+            names.Append(found);
+        }
+    } while (FindNextFileW(find, &entry));
     FindClose(find);
 }
 
-bool ReadEnvironment(const char* name, String& value) {
-    DWORD size = GetEnvironmentVariableA(name, nullptr, 0);
-    if (size == 0) return false;
-    char* buffer = value.GetBuffer(static_cast<int>(size));
-    if (!buffer) return false;
-    DWORD length = GetEnvironmentVariableA(name, buffer, size);
-    value.ReleaseBuffer(length < size ? static_cast<int>(length) : 0);
-    return length != 0 && length < size;
-}
-
 bool AbsolutePath(const char* path, String& absolute) {
-    DWORD size = GetFullPathNameA(path, 0, nullptr, nullptr);
-    if (size == 0) return false;
-    char* buffer = absolute.GetBuffer(static_cast<int>(size));
-    if (!buffer) return false;
-    DWORD length = GetFullPathNameA(path, size, buffer, nullptr);
-    absolute.ReleaseBuffer(length < size ? static_cast<int>(length) : 0);
-    return length != 0 && length < size;
+    // Wide, as the other file calls: the ANSI one stops at MAX_PATH under Wine.
+    WideName name(path, false);
+    if (!name.Text()) return false;
+    DWORD units = GetFullPathNameW(name.Text(), 0, nullptr, nullptr);
+    if (units == 0) return false;
+    wchar_t* full = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, sizeof(wchar_t) * units));
+    if (!full) return false;
+    DWORD length = GetFullPathNameW(name.Text(), units, full, nullptr);
+    bool made = length != 0 && length < units && NarrowInto(full, static_cast<int>(length), absolute);
+    HeapFree(GetProcessHeap(), 0, full);
+    return made;
 }
 
 void AppendToFile(const char* path, const char* text, int length) {
-    HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+    WideName name(path);
+    if (!name.Text()) return;
+    HANDLE file = CreateFileW(name.Text(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;

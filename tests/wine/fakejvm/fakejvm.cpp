@@ -35,6 +35,7 @@
 //
 // The record: "key=value" lines appended in order, each on disk at once.
 //   defaultargs=<version> <result>     JNI_GetDefaultJavaVMInitArgs
+//   create.sinceStart=<microseconds from the process's creation to the call>,
 //   create.version, create.ignoreUnrecognized, option=<string> (each),
 //   hook=<vfprintf|exit|abort> (hook options, which are not recorded as options),
 //   create.rejected=<option>, create.primaryThread=1|0, create.stack=<bytes
@@ -45,7 +46,6 @@
 //   arg=<UTF-8> (String[] parameters; control characters as \xHH),
 //   pending=<exception>, describe=<exception>, worldthread.start/end=<n>,
 //   window=shown|closed <title>,
-//   create.elapsedUs=<microseconds from the process's creation to JNI_CreateJavaVM>,
 //   destroy.loaded=<ole32.dll, oleaut32.dll or windowscodecs.dll when mapped by then>,
 //   exit=<code>, attach=<result> <name>, detach=<result>[ (why)],
 //   destroy=begin, destroy.waiting=<why>, destroy=<result>,
@@ -395,21 +395,27 @@ JNIEXPORT jint JNICALL JNI_GetDefaultJavaVMInitArgs(void* args) {
     return result;
 }
 
-// Taken first thing, before the script is read: the launcher's start-up up to here.
-static unsigned long long MicrosecondsSinceProcessCreation() {
+// Microseconds since the process was created: the start-up benchmark's figure.
+long long SinceProcessStart() {
     FILETIME created, exited, kernel, user, now;
-    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
-    GetSystemTimeAsFileTime(&now);
-    auto ticks = [](const FILETIME& time) {
-        return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-    };
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return -1;
+    using PreciseTime = VOID(WINAPI*)(LPFILETIME);
+    static PreciseTime precise = reinterpret_cast<PreciseTime>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetSystemTimePreciseAsFileTime")));
+    if (precise) {
+        precise(&now);
+    } else {
+        GetSystemTimeAsFileTime(&now);
+    }
+    auto ticks = [](const FILETIME& t) { return (static_cast<long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
     return (ticks(now) - ticks(created)) / 10;
 }
 
 JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** penv, void* args) {
-    unsigned long long elapsed = MicrosecondsSinceProcessCreation();
+    long long sinceStart = SinceProcessStart();
     Locked locked;
     ReadScriptOnce();
+    Record("create.sinceStart", std::to_string(sinceStart));
     World& world = TheWorld();
     const JavaVMInitArgs* initArgs = static_cast<const JavaVMInitArgs*>(args);
     // HotSpot clears the caller's pointers only when creation itself failed.
@@ -430,7 +436,6 @@ JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** penv, void* args) {
         Record(hook ? "hook" : "option", Printable(text));
     }
     RecordCreation();
-    Record("create.elapsedUs", std::to_string(elapsed));
     if (world.created) return finish(JNI_EEXIST, false);
     if (!world.safeToRecreate) return finish(JNI_ERR, false);
     if (!SupportedVersion(initArgs->version)) return finish(JNI_EVERSION, true);

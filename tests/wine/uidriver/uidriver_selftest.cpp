@@ -37,16 +37,13 @@ std::vector<const SeenWindow*> Dialogs(const RunResult& r) {
 }
 
 bool ProcessGone(unsigned long pid) {
-    // Termination is asynchronous; give it a moment before calling it a leak.
-    for (int i = 0; i < 100; ++i) {
-        HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
-        if (!h) return true;
-        DWORD wait = WaitForSingleObject(h, 0);
-        CloseHandle(h);
-        if (wait == WAIT_OBJECT_0) return true;
-        Sleep(30);
-    }
-    return false;
+    // Termination is asynchronous: wait for the process object itself, which
+    // is signalled when the process has ended.
+    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (!h) return true;
+    DWORD wait = WaitForSingleObject(h, 5000);
+    CloseHandle(h);
+    return wait == WAIT_OBJECT_0;
 }
 
 // Each test gets its own working directory for the fixture's files and

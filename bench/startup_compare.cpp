@@ -3,11 +3,12 @@
 // unless asked for. Runs are interleaved so that drifts of the machine
 // fall on every launcher alike; medians and their ratios to the first
 // launcher are printed.
-//   startup_bench.exe <runs> <fakejvm.dll> [--splash <picture>] <label>=<kindling.exe>...
+//   startup_compare.exe <runs> <fakejvm.dll> [--splash <picture>] <label>=<kindling.exe>...
 #include <windows.h>
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 #include <string>
@@ -57,9 +58,10 @@ double RunOnce(const Launcher& launcher, const std::string& record) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     std::string content = ReadAll(record);
-    size_t at = content.find("create.elapsedUs=");
+    const char* key = "create.sinceStart=";
+    size_t at = content.find(key);
     if (code != 0 || at == std::string::npos) return -2;
-    return atof(content.c_str() + at + 17) / 1000.0;
+    return atof(content.c_str() + at + strlen(key)) / 1000.0;
 }
 
 double Median(std::vector<double> values) {
@@ -72,7 +74,7 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        fprintf(stderr, "usage: startup_bench <runs> <fakejvm.dll> [--splash <picture>] <label>=<exe>...\n");
+        fprintf(stderr, "usage: startup_compare <runs> <fakejvm.dll> [--splash <picture>] <label>=<exe>...\n");
         return 2;
     }
     int runs = atoi(argv[1]);
