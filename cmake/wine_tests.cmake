@@ -84,9 +84,8 @@ target_link_libraries(startup_floor PRIVATE comctl32)
 set_property(SOURCE bench/startup/floor.rc APPEND PROPERTY INCLUDE_DIRECTORIES "${CMAKE_SOURCE_DIR}/res")
 add_executable(startup_bench bench/startup/startup_bench.cpp)
 add_dependencies(startup_bench startup_floor fakejvm)
-
-# Start-up of several launchers, interleaved (bench/startup_compare.sh runs it).
-add_executable(startup_compare bench/startup_compare.cpp)
+# Start-up time to JNI_CreateJavaVM of several launcher builds (bench/startup_compare.sh).
+add_executable(startup_compare bench/startup/compare.cpp)
 add_dependencies(startup_compare fakejvm)
 
 # Not a test: bench/search.sh runs it and prints the figures.

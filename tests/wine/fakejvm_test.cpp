@@ -343,8 +343,8 @@ TEST_F(FakeJvm, CreationRecordsItsThreadStackDirectoryAndEnvironment) {
         EXPECT_NE(path.find("system32"), std::string::npos) << path;
         // The start-up benchmark reads how long the process took to get here.
         ASSERT_EQ(outcome.Record("create.sinceStart").size(), 1u);
-        EXPECT_GT(std::stoll(outcome.Record("create.sinceStart")[0]), 0ll);
-        EXPECT_LT(std::stoll(outcome.Record("create.sinceStart")[0]), 60000000ll);
+        EXPECT_GT(std::stoull(outcome.Record("create.sinceStart")[0]), 0ull);
+        EXPECT_LT(std::stoull(outcome.Record("create.sinceStart")[0]), 60000000ull);
     }
 }
 

@@ -19,11 +19,6 @@ constexpr const char* kSplashClass = "SplashScreenWindow";
 constexpr const char* kApplicationClass = "FakeJvmApplicationWindow";
 constexpr UINT kShadow = 0x00020000;  // CS_DROPSHADOW
 
-std::string FakeJvm() {
-    std::string exe = ThisExe();
-    return exe.substr(0, exe.rfind('\\')) + "\\fakejvm\\jvm.dll";
-}
-
 // The whole screen, top-down BGRA.
 struct Screen {
     int width = 0, height = 0;

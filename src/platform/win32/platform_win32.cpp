@@ -187,15 +187,7 @@ bool ReadRegistryString(const char* keyPath, const char* valueName, String& valu
 }
 
 void ListRegistrySubkeys(const char* keyPath, StringList& names) {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
-    char name[MAX_PATH];
-    for (DWORD index = 0;; ++index) {
-        DWORD length = MAX_PATH;
-        if (RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        names.Append(String(name, static_cast<int>(length)));
-    }
-    RegCloseKey(key);
+    ListRegistrySubkeysIn(RegistryRoot::LocalMachine, keyPath, names);
 }
 
 Handle LoadDynamicLibrary(const char* path, const char* dependencyFolder, unsigned long& error) {

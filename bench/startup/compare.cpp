@@ -8,7 +8,6 @@
 
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include <algorithm>
 #include <string>
@@ -58,10 +57,9 @@ double RunOnce(const Launcher& launcher, const std::string& record) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     std::string content = ReadAll(record);
-    const char* key = "create.sinceStart=";
-    size_t at = content.find(key);
+    size_t at = content.find("create.sinceStart=");
     if (code != 0 || at == std::string::npos) return -2;
-    return atof(content.c_str() + at + strlen(key)) / 1000.0;
+    return atof(content.c_str() + at + 17) / 1000.0;
 }
 
 double Median(std::vector<double> values) {
