@@ -54,7 +54,6 @@ public:
     ~Event() { CloseHandle(handle_); }
     const std::string& Name() const { return name_; }
     bool Wait(DWORD ms = 30000) const { return WaitForSingleObject(handle_, ms) == WAIT_OBJECT_0; }
-    bool IsSet() const { return Wait(0); }
     void Set() const { SetEvent(handle_); }
     HANDLE Handle() const { return handle_; }
 
@@ -247,7 +246,9 @@ TEST_F(SingleInstance, VoidFormReleasesTheLaterStartBeforeSecondaryMainReturns) 
     auto result = app.LaterStart(" file.txt");
     ExpectQuietLaterStart(result, app);
     EXPECT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
-    EXPECT_TRUE(inside.IsSet());
+    // The answer goes out before the call, so the call may begin only now;
+    // it cannot return before `leave`, which is set after the start ended.
+    EXPECT_TRUE(inside.Wait());
     leave.Set();
     Finish();
     EXPECT_EQ(RecordValues(app.Record(), "call")[1], kVoidForm);
