@@ -24,6 +24,8 @@ set(KINDLING_PORTABLE_SOURCES
     src/jvm/streams.cpp
     src/jvm/exception_report.cpp
     src/instance/single_instance.cpp
+    src/instance/instance_listener.cpp
+    src/instance/instance_sync.cpp
     src/splash/splash.cpp
 )
 set(KINDLING_WIN32_SOURCES

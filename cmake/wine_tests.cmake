@@ -23,15 +23,24 @@ add_executable(uidriver_selftest tests/wine/uidriver/uidriver_selftest.cpp)
 target_link_libraries(uidriver_selftest PRIVATE uidriver gtest gtest_main)
 add_dependencies(uidriver_selftest boxes)
 
+# The product's code, built once for the programs below.
+add_library(kindling_objects OBJECT ${KINDLING_PORTABLE_SOURCES} ${KINDLING_WIN32_SOURCES})
+target_include_directories(kindling_objects PUBLIC src res src/jvm/win32 "${KINDLING_JNI_INCLUDE}")
+
 file(GLOB KINDLING_WINE_TESTS CONFIGURE_DEPENDS tests/wine/*_test.cpp)
 add_executable(kindling_wine_tests
     ${KINDLING_WINE_TESTS}
     tests/wine/wine_support.cpp
     tests/wine/wine_main.cpp
-    ${KINDLING_PORTABLE_SOURCES}
-    ${KINDLING_WIN32_SOURCES})
+    $<TARGET_OBJECTS:kindling_objects>)
 target_include_directories(kindling_wine_tests PRIVATE src res tests tests/wine src/jvm/win32 "${KINDLING_JNI_INCLUDE}")
 target_link_libraries(kindling_wine_tests PRIVATE uidriver gtest comctl32 shell32 ole32)
+
+# The single-instance hand-off benchmark (bench/handoff.sh runs it).
+add_executable(handoff_bench bench/handoff_bench.cpp $<TARGET_OBJECTS:kindling_objects>)
+target_include_directories(handoff_bench PRIVATE src res src/jvm/win32 "${KINDLING_JNI_INCLUDE}")
+target_link_libraries(handoff_bench PRIVATE comctl32 shell32 ole32)
+add_dependencies(handoff_bench fakejvm)
 
 # The JVM double: jvm.dll with a scripted Java world, in its own folder as a
 # runtime's is, and a driver that uses it the way a launcher does.
@@ -76,6 +85,6 @@ add_executable(startup_bench bench/startup/startup_bench.cpp)
 add_dependencies(startup_bench startup_floor fakejvm)
 
 # Not a test: bench/search.sh runs it and prints the figures.
-add_executable(search_benchmark bench/search_benchmark.cpp ${KINDLING_PORTABLE_SOURCES} ${KINDLING_WIN32_SOURCES})
+add_executable(search_benchmark bench/search_benchmark.cpp $<TARGET_OBJECTS:kindling_objects>)
 target_include_directories(search_benchmark PRIVATE src res src/jvm/win32 "${KINDLING_JNI_INCLUDE}")
 target_link_libraries(search_benchmark PRIVATE comctl32 shell32 ole32)

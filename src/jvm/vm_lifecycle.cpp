@@ -1,5 +1,6 @@
 #include <stdlib.h>
 
+#include "instance/instance_sync.h"
 #include "jvm/jni_api.h"
 #include "jvm/jvm.h"
 #include "jvm/streams.h"
@@ -42,15 +43,21 @@ bool CreateVm(Launcher& launcher) {
     free(options);
     Trace("VM created: %d", static_cast<int>(result));
     if (result != JNI_OK) {
+        // Requests waiting for this VM will not be served.
+        AnnounceVmGone(launcher);
         ShowCreationFailure(launcher, CreationFailureReason(result));
         return false;
     }
     launcher.javaVm = vm;
     launcher.jniEnv = env;
     RedirectStandardStreams(launcher);
+    // Workers describe their exceptions on the redirected stream too.
+    AnnounceVmReady(launcher);
     return true;
 }
 
 void DestroyVm(Launcher& launcher) {
     if (launcher.javaVm) launcher.javaVm->DestroyJavaVM();
+    // Only now: the application may serve later starts until its last thread ends.
+    AnnounceVmGone(launcher);
 }

@@ -3,6 +3,7 @@
 
 #include "framework/kstring.h"
 #include "framework/string_list.h"
+#include "instance/instance_sync.h"
 #include "jre/java_version.h"
 #include "platform/platform.h"
 
@@ -49,6 +50,7 @@ public:
     os::Handle instanceListener = nullptr;
     bool isFirstInstance = false;
     bool singleInstance = false;
+    InstanceSync instanceSync;  // later starts' turns, and workers waiting for the VM
     String outputFile;
     String errorFile;
     String systemPath;

@@ -6,8 +6,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <new>
 #include <string>
 
+#include "instance/instance_sync.h"
+#include "instance/single_instance.h"
 #include "jvm/exception_report.h"
 #include "jvm/java_strings.h"
 #include "jvm/jni_api.h"
@@ -62,12 +65,40 @@ void* AttachedCall(void* launcher) {
     return nullptr;
 }
 
+void* ServeRequest(void* request) {
+    ServeLaterStart(request);
+    return nullptr;
+}
+
+// A later start's request served by a worker of this process, as the
+// listener would start it; each answer is printed the moment it is posted.
+void ServeOneRequest(Launcher& launcher, const StringList& arguments) {
+    constexpr unsigned kReplyThread = 201;
+    Fake().queues[kReplyThread];
+    Fake().onPost = [](const PostedMessage& post) {
+        printf("answer=%lld\n", post.wParam);
+        fflush(stdout);
+    };
+    auto* request = static_cast<LaterStartRequest*>(malloc(sizeof(LaterStartRequest)));
+    new (request) LaterStartRequest();
+    request->replyThreadId = kReplyThread;
+    request->launcher = &launcher;
+    request->messageId = 0xC0DE;
+    request->arguments = arguments;
+    WorkerStarting(launcher);
+    pthread_t thread;
+    pthread_create(&thread, nullptr, ServeRequest, request);
+    pthread_join(thread, nullptr);
+    printf("served\n");
+}
+
 }  // namespace
 
 // argv: --scenario LIBJVM CLASSPATH MAINCLASS [key=value...] [-- arguments...]
 // keys: option=<vm option> (repeatable), out=<file>, err=<file>, failureCheck=1,
 // dialog=<end code>, attach=1 (a second thread calls Secondary.secondaryMain),
 // nodetach=1 (the VM is created on a thread that ends without detaching),
+// serve=1 (after main, a worker serves a later start's request with the arguments),
 // module=<the executable's path>.
 int RunScenario(int argc, char** argv) {
     if (argc < 5) return 90;
@@ -86,6 +117,7 @@ int RunScenario(int argc, char** argv) {
     launcher.mainClass = argv[4];
     bool attach = false;
     bool noDetach = false;
+    bool serve = false;
     int i = 5;
     for (; i < argc && strcmp(argv[i], "--") != 0; ++i) {
         std::string setting = argv[i];
@@ -99,6 +131,7 @@ int RunScenario(int argc, char** argv) {
         if (key == "attach") attach = true;
         if (key == "nodetach") noDetach = true;
         if (key == "module") Fake().modulePath = value;
+        if (key == "serve") serve = true;
     }
     for (++i; i < argc; ++i) launcher.arguments.Append(argv[i]);
 
@@ -115,6 +148,10 @@ int RunScenario(int argc, char** argv) {
         pthread_t thread;
         pthread_create(&thread, nullptr, AttachedCall, &launcher);
         pthread_join(thread, nullptr);
+    } else if (serve) {
+        OpenVmGate(launcher.instanceSync);
+        code = RunMainThread(launcher);
+        ServeOneRequest(launcher, launcher.arguments);
     } else {
         code = RunMainThread(launcher);
     }

@@ -260,3 +260,48 @@ TEST(RealJvm, VmWordsAtStartUpFollowTheReasonOfBox203) {
 }
 
 }  // namespace
+
+namespace {
+
+// A worker of the first instance serving one later start: it attaches, finds
+// secondaryMain, calls it with the arguments and detaches again.
+TEST(RealJvm, WorkerServesSecondaryMainInEachForm) {
+    struct Case {
+        const char* mainClass;
+        std::vector<std::string> arguments;
+        std::string out;    // in the order it happened
+        const char* trace;  // on the redirected System.err
+    };
+    const Case cases[] = {
+        {"fixtures/Secondary", {"a", "b", ""}, "answer=43\nserved\n", nullptr},
+        {"fixtures/Secondary", {}, "answer=40\nserved\n", nullptr},
+        // Released before the call: the answer comes first.
+        {"fixtures/SecondaryVoid", {"x y", "z"}, "answer=0\nvoid-secondary x y|z\nserved\n", nullptr},
+        // The int form answers even when it throws, with what the VM returns.
+        {"fixtures/SecondaryThrows", {"q"}, "answer=0\nserved\n", "java.lang.IllegalStateException: refused 1"},
+        // Without it the request stays unanswered; the failed lookup is described.
+        {"fixtures/App", {"q"}, "served\n", "java.lang.NoSuchMethodError"},
+        {"fixtures/SecondaryInstance", {"q"}, "served\n", "java.lang.NoSuchMethodError"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mainClass);
+        Scratch files;
+        auto launch = Start(c.mainClass, {"serve=1", "err=" + files / "err.txt"}, c.arguments);
+        ASSERT_FALSE(launch.timedOut) << launch.out;
+        size_t from = launch.out.find("answer=");
+        if (from == std::string::npos) from = launch.out.find("served");
+        size_t to = launch.out.find("thread=");
+        ASSERT_NE(from, std::string::npos) << launch.out << launch.err;
+        EXPECT_EQ(launch.out.substr(from, to - from), c.out) << launch.out << launch.err;
+        // Detached again: the VM could be destroyed.
+        EXPECT_TRUE(Has(launch.out, "destroyed\n")) << launch.out;
+        std::string err = ReadAll(files / "err.txt");
+        if (c.trace) {
+            EXPECT_TRUE(Has(err, c.trace)) << err;
+        } else {
+            EXPECT_EQ(err, "") << err;
+        }
+    }
+}
+
+}  // namespace

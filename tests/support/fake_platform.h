@@ -2,6 +2,8 @@
 // table, a module path, and a record of every box and directory change.
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -19,6 +21,37 @@ struct ShownBox {
 
 struct ProfileWrite {
     std::string section, key, value, file;
+};
+
+// A kernel object of the single-instance seam: shared memory, mutex or event.
+struct FakeObject {
+    std::string kind;  // "memory", "mutex", "event"
+    std::string name;  // empty: unnamed
+    std::vector<char> memory;
+    bool manualReset = false;
+    bool signalled = false;
+    bool held = false;       // a mutex this process holds
+    bool heldByOther = false;  // a mutex another process holds
+    bool abandoned = false;  // its holder died with it
+    int opens = 0;
+    int closes = 0;
+};
+
+struct FakeThread {
+    unsigned id = 0;
+    unsigned long exitCode = 259;
+    bool queryFails = false;
+};
+
+struct StartedThread {
+    os::ThreadRoutine routine;
+    void* parameter;
+    unsigned id;
+};
+
+struct PostedMessage {
+    unsigned thread, message;
+    long long wParam;
 };
 
 struct FakeSystem {
@@ -78,6 +111,34 @@ struct FakeSystem {
     std::vector<unsigned long> profileReadSizes;
     bool userInterfacePrepared = false;
     bool moduleTerminated = false;
+
+    // Single instance. Named objects another process made are put here by the
+    // test; StartThreadWithId only records the thread, tests run it.
+    std::deque<FakeObject> objects;
+    std::map<std::string, size_t> namedObjects;
+    bool sharedMemoryFails = false, mapFails = false, mutexFails = false;
+    unsigned registeredMessage = 0xC0DE;  // 0: registration fails
+    bool threadWithIdFails = false;
+    unsigned nextThreadId = 500;
+    unsigned currentThreadId = 100;
+    std::vector<StartedThread> startedThreads;
+    std::map<unsigned, FakeThread> threads;  // what OpenThreadById finds
+    std::map<unsigned, std::deque<os::ThreadMessage>> queues;  // threads with a message queue
+    int postFailures = 0;  // posts refused before they go through
+    std::vector<PostedMessage> posts;
+    std::function<void(const PostedMessage&)> onPost;
+    std::vector<std::string> unmapped;
+    unsigned long now = 0;
+    std::vector<unsigned> pauses;
+    std::function<void()> onPause;  // after the clock moved
+    std::function<void()> onWait;   // when a wait would block
+    int waits = 0;
+
+    // A named object as another process made it.
+    FakeObject& Named(const std::string& kind, const std::string& name);
+    FakeObject* Find(const std::string& name);
+    // The block of a running first instance: listener and message published.
+    FakeObject& RunningFirstInstance(unsigned listenerId = 700, unsigned message = 0xC0DE);
 
     // Registers an installation: subkey `version` under `key`, with JavaHome.
     void Register(const std::string& key, const std::string& version, const std::string& javaHome);

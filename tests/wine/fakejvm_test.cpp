@@ -487,6 +487,46 @@ TEST_F(FakeJvm, IntMethodsReturnTheirScriptedValueThroughEveryCallForm) {
     }
 }
 
+// What single-instance tests lean on: an answer taken from the arguments,
+// and named events between the Java world and the test.
+TEST_F(FakeJvm, ReturnArgAnswersWithTheNumberInTheArguments) {
+    const char* const script = "class com/example/App\nsecondaryMain=returnarg 1\n";
+    struct Case { std::vector<std::string> args; const char* returned; const char* pending; };
+    const Case cases[] = {
+        {{"x", "17"}, "17", nullptr},
+        {{"x", "-1"}, "-1", nullptr},
+        {{"x"}, "0", "java.lang.ArrayIndexOutOfBoundsException: 1"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> commands = {"create"};
+        for (const std::string& arg : c.args) commands.push_back("arg:" + arg);
+        commands.push_back("call:com/example/App:secondaryMain:([Ljava/lang/String;)I");
+        Outcome outcome = RunToEnd(script, commands);
+        EXPECT_EQ(outcome.Report("returned"), std::vector<std::string>{c.returned}) << outcome.Describe();
+        auto pending = outcome.Record("pending");
+        EXPECT_EQ(pending.empty() ? "none" : pending.front(), c.pending ? c.pending : "none");
+    }
+}
+
+TEST_F(FakeJvm, ScriptsAwaitAndSignalNamedEventsAndRecordsNotifyThem) {
+    const std::string tag = std::to_string(GetCurrentProcessId());
+    const std::string go = "kt-fakejvm-go-" + tag, done = "kt-fakejvm-done-" + tag, seen = "kt-fakejvm-seen-" + tag;
+    HANDLE goEvent = CreateEventA(nullptr, TRUE, TRUE, go.c_str());  // set: the await returns at once
+    HANDLE doneEvent = CreateEventA(nullptr, TRUE, FALSE, done.c_str());
+    HANDLE seenEvent = CreateEventA(nullptr, TRUE, FALSE, seen.c_str());
+    const std::string thread = "kt-fakejvm-thread-" + tag;
+    HANDLE threadEvent = CreateEventA(nullptr, TRUE, FALSE, thread.c_str());
+    std::string script = "notify=call " + seen + "\ncreateawait=" + go + "\nthreadnotify=" + thread +
+                         "\nclass com/example/App\nmain=await " + go + "|signal " + done + "|out after\n";
+    Outcome outcome = RunToEnd(script.c_str(), {"create", "main:com/example/App", "thread:0", "endthread"});
+    EXPECT_EQ(outcome.out, "after\r\n") << outcome.Describe();
+    EXPECT_EQ(outcome.Record("create.waiting"), std::vector<std::string>{go});
+    EXPECT_EQ(WaitForSingleObject(doneEvent, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(WaitForSingleObject(seenEvent, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(WaitForSingleObject(threadEvent, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    for (HANDLE event : {goEvent, doneEvent, seenEvent, threadEvent}) CloseHandle(event);
+}
+
 TEST_F(FakeJvm, SystemExitEndsTheProcessWithItsCodeAfterTheExitHook) {
     struct Case {
         const char* name;
@@ -711,6 +751,10 @@ TEST_F(FakeJvm, BrokenScriptsEndTheProcessNamingTheLine) {
         {"class java/lang/String\n", "line 1: java/lang/String exists already"},
         {"class com/example/App\nmain=throw com/example/App\n", "line 2: com/example/App is not a Throwable"},
         {"colour=blue\n", "line 1: unknown setting 'colour'"},
+        {"notify=describe\n", "line 1: notify needs a record key and an event name"},
+        {"class com/example/App\nmain=await\n", "line 2: await needs an event name"},
+        {"class com/example/App\nmain ([Ljava/lang/String;)V=returnarg 0\n",
+         "line 2: returnarg in a method not returning int"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

@@ -12,6 +12,10 @@
 //                  error lines, the abort hook, then the process ends with 1
 //   stack=<bytes>  javaStackSize JNI_GetDefaultJavaVMInitArgs writes (1048576)
 //   record=<path>  the record file (default: the script's path + ".record")
+//   notify=<key> <event>  sets that named event after each record of that key
+//   threadnotify=<event>  sets that named event whenever a thread starts in the process
+//   createawait=<event>   JNI_CreateJavaVM waits for that named event before it
+//                         creates (or fails), recording create.waiting
 // then classes, each followed by its static methods:
 //   class com/example/App                 (dots are taken as slashes)
 //   main=<steps>            main([Ljava/lang/String;)V, or ...)I when a step is returnint
@@ -23,6 +27,8 @@
 //   throw <class> [message]   leaves the exception pending and returns
 //   exit <n>                  System.exit(n): the exit hook, then ExitProcess
 //   return / returnint <n>    returns (an int method returns 0 by default)
+//   returnarg <i>             returns the number written in the String[] parameter's element i
+//   await <event> / signal <event>  waits for / sets a named manual-reset event
 // A class named in a throw step exists from then on (a subclass of
 // RuntimeException, or of Error when its name ends in "Error").
 //
@@ -354,6 +360,13 @@ extern "C" __declspec(dllimport) int RuntimeDependencyVersion();
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) TheWorld().loaderThread = GetCurrentThreadId();
+    // Only a kernel call under the loader lock: the event is opened, set and closed.
+    if (reason == DLL_THREAD_ATTACH && !TheWorld().threadNotify.empty()) {
+        if (HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, TheWorld().threadNotify.c_str())) {
+            SetEvent(event);
+            CloseHandle(event);
+        }
+    }
 #ifdef KINDLING_FAKEJVM_WITH_DEPENDENCY
     if (reason == DLL_PROCESS_ATTACH && RuntimeDependencyVersion() != 1) return FALSE;
 #endif
@@ -431,6 +444,10 @@ JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** penv, void* args) {
             WriteVmError(verdict.message);
             return finish(verdict.result, true);
         }
+    }
+    if (!world.createAwait.empty()) {
+        Record("create.waiting", world.createAwait);
+        AwaitNamedEvent(world.createAwait);
     }
     if (world.createExits) {
         WriteVmError("Error occurred during initialization of VM\n");

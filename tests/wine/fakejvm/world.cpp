@@ -339,6 +339,22 @@ Value RunSteps(Thread& thread, MethodInfo* method, std::vector<Value>& args) {
             }
             case Step::Op::Exit:
                 SystemExit(step.number);
+            case Step::Op::Await:
+                AwaitNamedEvent(step.text);
+                break;
+            case Step::Op::Signal:
+                SetEvent(NamedEvent(step.text));
+                break;
+            case Step::Op::ReturnArg: {
+                Object* array = args.empty() ? nullptr : args[0].object;
+                size_t index = static_cast<size_t>(step.number);
+                if (!array || index >= array->elements.size() || !array->elements[index]) {
+                    ThrowPending(thread, "java/lang/ArrayIndexOutOfBoundsException", std::to_string(index));
+                    return result;
+                }
+                result.raw.i = static_cast<jint>(strtol(Utf8(array->elements[index]->chars).c_str(), nullptr, 10));
+                return result;
+            }
         }
         if (thread.pending) return result;
     }
@@ -368,6 +384,14 @@ std::vector<Step> ParseSteps(const std::string& text, int line, char returnType)
         } else if (word == "thread" || word == "daemon" || word == "sleep") {
             step.op = word == "thread" ? Step::Op::Thread : word == "daemon" ? Step::Op::Daemon : Step::Op::Sleep;
             if (!ParseNumber(rest, step.number) || step.number < 0) ScriptError(line, word + " needs milliseconds");
+        } else if (word == "await" || word == "signal") {
+            step.op = word == "await" ? Step::Op::Await : Step::Op::Signal;
+            step.text = Trim(rest);
+            if (step.text.empty()) ScriptError(line, word + " needs an event name");
+        } else if (word == "returnarg") {
+            step.op = Step::Op::ReturnArg;
+            if (!ParseNumber(rest, step.number) || step.number < 0) ScriptError(line, "returnarg needs an index");
+            if (returnType != 'I') ScriptError(line, "returnarg in a method not returning int");
         } else if (word == "exit" || word == "returnint") {
             step.op = word == "exit" ? Step::Op::Exit : Step::Op::ReturnInt;
             if (!ParseNumber(rest, step.number)) ScriptError(line, word + " needs a number");
@@ -430,8 +454,17 @@ void ParseScript(const std::string& content) {
                 if (world.createAbort.empty()) ScriptError(lineNumber, "createabort needs a message");
             } else if (key == "stack") {
                 if (!ParseNumber(value, world.stackSize)) ScriptError(lineNumber, "stack needs a number");
+            } else if (key == "threadnotify") {
+                world.threadNotify = Trim(value);
+            } else if (key == "createawait") {
+                world.createAwait = Trim(value);
             } else if (key == "record") {
                 world.recordPath = Trim(value);
+            } else if (key == "notify") {
+                std::string pair = Trim(value);
+                size_t gap = pair.find(' ');
+                if (gap == std::string::npos) ScriptError(lineNumber, "notify needs a record key and an event name");
+                world.notify[pair.substr(0, gap)] = Trim(pair.substr(gap + 1));
             } else {
                 ScriptError(lineNumber, "unknown setting '" + key + "'");
             }
@@ -445,7 +478,9 @@ void ParseScript(const std::string& content) {
             // Without a signature: takes String[], returns int when a step returns one.
             steps = ParseSteps(value, lineNumber, 'I');
             bool returnsInt = false;
-            for (const Step& step : steps) returnsInt = returnsInt || step.op == Step::Op::ReturnInt;
+            for (const Step& step : steps) {
+                returnsInt = returnsInt || step.op == Step::Op::ReturnInt || step.op == Step::Op::ReturnArg;
+            }
             signature = returnsInt ? "([Ljava/lang/String;)I" : "([Ljava/lang/String;)V";
         } else {
             signature = Trim(key.substr(space + 1));
@@ -522,10 +557,25 @@ void Record(const std::string& key, const std::string& value) {
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     WriteHandle(file, line);
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    auto notified = TheWorld().notify.find(key);
+    if (notified != TheWorld().notify.end()) SetEvent(NamedEvent(notified->second));
     LeaveCriticalSection(&recordLock.section);
 }
 
 void Warn(const std::string& what) { Record("jniwarning", what); }
+
+HANDLE NamedEvent(const std::string& name) {
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+    if (!event) Abort("fatal", "cannot open the event " + name);
+    return event;  // kept open: the name must outlive this call
+}
+
+void AwaitNamedEvent(const std::string& name) {
+    constexpr DWORD kAwaitLimitMs = 120000;
+    HANDLE event = NamedEvent(name);
+    Unlocked unlocked;
+    if (WaitForSingleObject(event, kAwaitLimitMs) != WAIT_OBJECT_0) Abort("fatal", "await " + name + " timed out");
+}
 
 void Abort(const std::string& key, const std::string& what) {
     Record(key, what);

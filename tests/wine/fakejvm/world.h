@@ -43,7 +43,7 @@ struct Value {
 };
 
 struct Step {
-    enum class Op { Out, Err, Thread, Daemon, Sleep, Return, ReturnInt, Throw, Exit };
+    enum class Op { Out, Err, Thread, Daemon, Sleep, Return, ReturnInt, Throw, Exit, Await, Signal, ReturnArg };
     Op op = Op::Return;
     std::string text;  // Out/Err: the line; Throw: the class
     std::string message;
@@ -118,7 +118,10 @@ struct World {
     bool scriptRead = false;
     std::string scriptPath;
     std::string recordPath;
+    std::map<std::string, std::string> notify;  // record key -> event set at each such record
     long createResult = 0;
+    std::string createAwait;  // JNI_CreateJavaVM waits for this named event first
+    std::string threadNotify;  // set whenever a thread starts in the process
     // Creation ends the process the way HotSpot's failed start-up does:
     // through the exit hook with createExit, or the abort hook when set.
     bool createExits = false;
@@ -162,6 +165,11 @@ public:
 private:
     int depth_;
 };
+
+// Manual-reset, shared with the test program by name; waits give up after
+// kAwaitLimitMs rather than hang a test run.
+HANDLE NamedEvent(const std::string& name);
+void AwaitNamedEvent(const std::string& name);
 
 // One "key=value" line, appended and on disk at once.
 void Record(const std::string& key, const std::string& value);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -197,7 +198,59 @@ std::string LastError(const char* what) {
     return std::string(what) + " failed, error " + std::to_string(GetLastError());
 }
 
+// The inherited environment with the overrides, as CreateProcess takes it.
+std::vector<char> EnvironmentBlock(const std::vector<std::string>& overrides) {
+    std::map<std::string, std::string> entries;  // upper-cased name -> entry
+    auto nameOf = [](const std::string& entry) {
+        std::string name = entry.substr(0, entry.find('=', 1));
+        for (char& c : name) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        return name;
+    };
+    char* inherited = GetEnvironmentStringsA();
+    for (const char* p = inherited; p && *p; p += strlen(p) + 1) entries[nameOf(p)] = p;
+    if (inherited) FreeEnvironmentStringsA(inherited);
+    for (const std::string& entry : overrides) {
+        if (entry.back() == '=') {
+            entries.erase(nameOf(entry));
+        } else {
+            entries[nameOf(entry)] = entry;
+        }
+    }
+    std::vector<char> block;
+    for (const auto& entry : entries) {
+        block.insert(block.end(), entry.second.begin(), entry.second.end());
+        block.push_back('\0');
+    }
+    block.push_back('\0');
+    return block;
+}
+
 }  // namespace
+
+Background::Background(RunOptions options) : options_(std::move(options)) {
+    thread_ = CreateThread(nullptr, 0, Body, this, 0, nullptr);
+    if (!thread_) result_.error = LastError("CreateThread");
+}
+
+Background::~Background() {
+    if (thread_) {
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+    }
+}
+
+DWORD WINAPI Background::Body(void* self) {
+    auto* background = static_cast<Background*>(self);
+    background->result_ = Run(background->options_);
+    return 0;
+}
+
+bool Background::Ended(unsigned waitMs) { return !thread_ || WaitForSingleObject(thread_, waitMs) == WAIT_OBJECT_0; }
+
+const RunResult& Background::Result() {
+    Ended(INFINITE);
+    return result_;
+}
 
 std::string SeenWindow::MessageText() const {
     for (const Control& c : controls)
@@ -233,12 +286,15 @@ RunResult Run(const RunOptions& options) {
         SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
     }
 
+    std::vector<char> environment;
+    if (!options.environment.empty()) environment = EnvironmentBlock(options.environment);
+
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessA(options.program.empty() ? nullptr : options.program.c_str(),
                         options.commandLine.empty() ? nullptr : commandLine.data(), nullptr, nullptr, FALSE,
-                        CREATE_SUSPENDED, nullptr,
+                        CREATE_SUSPENDED, environment.empty() ? nullptr : environment.data(),
                         options.workingDir.empty() ? nullptr : options.workingDir.c_str(), &si, &pi)) {
         result.error = LastError("CreateProcess");
         if (job) CloseHandle(job);

@@ -62,6 +62,8 @@ struct RunOptions {
     // index in RunResult::windows; the action is applied to dialogs only.
     std::function<Action(HWND, const SeenWindow&, size_t index)> onWindow;
     unsigned timeoutMs = 30000;
+    // "NAME=value" entries over the inherited environment (an empty value removes).
+    std::vector<std::string> environment;
 };
 
 // Exit code a timed-out target is terminated with.
@@ -80,6 +82,28 @@ struct RunResult {
 // the processes it starts, until it exits or the timeout kills them all.
 // Whatever the target leaves running when it exits is killed too.
 RunResult Run(const RunOptions&);
+
+// One Run on a thread of its own, so several programs run at once: a first
+// one kept running while others come and go.
+class Background {
+public:
+    explicit Background(RunOptions options);
+    ~Background();  // waits for the end
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+    // True once the program has ended (and the driver with it) within waitMs.
+    bool Ended(unsigned waitMs = 0);
+    // Waits for the end.
+    const RunResult& Result();
+    // Signalled at the end, for waits on several runs at once.
+    HANDLE Waitable() const { return thread_; }
+
+private:
+    static DWORD WINAPI Body(void* self);
+    RunOptions options_;
+    RunResult result_;
+    HANDLE thread_ = nullptr;
+};
 
 // Human-readable report for test failure output.
 std::string Describe(const RunResult&);

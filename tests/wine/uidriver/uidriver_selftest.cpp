@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -277,6 +278,27 @@ TEST_F(DriverTest, ReportsTheFullExitCode) {
         EXPECT_EQ(c.expected, r.exitCode);
         EXPECT_TRUE(r.windows.empty());
     }
+}
+
+// A program kept running while others start and end beside it; each its own
+// environment and exit code.
+TEST_F(DriverTest, BackgroundRunsKeepOneProgramRunningWhileOthersComeAndGo) {
+    RunOptions hang = Options("hang");
+    hang.timeoutMs = 6000;
+    hang.environment = {"BOXES_MODE=hang"};  // the others change this process's own
+    uidriver::Background first(hang);
+    std::vector<std::unique_ptr<uidriver::Background>> others;
+    for (const char* code : {"3", "4", "5"}) {
+        RunOptions o = Options("exit");
+        o.environment = {std::string("BOXES_EXIT=") + code, "BOXES_MODE=exit"};
+        others.push_back(std::make_unique<uidriver::Background>(o));
+    }
+    std::vector<unsigned long> codes;
+    for (auto& other : others) codes.push_back(other->Result().exitCode);
+    EXPECT_EQ(codes, (std::vector<unsigned long>{3, 4, 5}));
+    EXPECT_FALSE(first.Ended()) << "the first is still running";
+    const RunResult& r = first.Result();
+    EXPECT_TRUE(r.timedOut);
 }
 
 // A crash dialog would leave the target hanging until the timeout.
