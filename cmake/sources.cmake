@@ -37,6 +37,9 @@ set(KINDLING_WIN32_SOURCES
     src/jvm/win32/java_exception_dialog_win32.cpp
     src/framework/win32/dialog_resize.cpp
     src/framework/win32/on_demand.cpp
+    src/framework/win32/window.cpp
+    src/splash/win32/splash_picture.cpp
+    src/splash/win32/splash_window.cpp
 )
 
 # The JDK's jni.h, included from where the JDK installs it.

@@ -32,6 +32,7 @@ add_executable(kindling_wine_tests
     ${KINDLING_WINE_TESTS}
     tests/wine/wine_support.cpp
     tests/wine/wine_main.cpp
+    tests/wine/splash_pictures.cpp
     $<TARGET_OBJECTS:kindling_objects>)
 target_include_directories(kindling_wine_tests PRIVATE src res tests tests/wine src/jvm/win32 "${KINDLING_JNI_INCLUDE}")
 target_link_libraries(kindling_wine_tests PRIVATE uidriver gtest comctl32 shell32 ole32)
@@ -83,6 +84,9 @@ target_link_libraries(startup_floor PRIVATE comctl32)
 set_property(SOURCE bench/startup/floor.rc APPEND PROPERTY INCLUDE_DIRECTORIES "${CMAKE_SOURCE_DIR}/res")
 add_executable(startup_bench bench/startup/startup_bench.cpp)
 add_dependencies(startup_bench startup_floor fakejvm)
+# Start-up time to JNI_CreateJavaVM of several launcher builds (bench/startup_compare.sh).
+add_executable(startup_compare bench/startup/compare.cpp)
+add_dependencies(startup_compare fakejvm)
 
 # Not a test: bench/search.sh runs it and prints the figures.
 add_executable(search_benchmark bench/search_benchmark.cpp $<TARGET_OBJECTS:kindling_objects>)

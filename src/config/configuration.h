@@ -32,6 +32,7 @@ constexpr const char* kOutputFile = "Output File";
 constexpr const char* kErrorFile = "Error File";
 constexpr const char* kSplashScreen = "Splash Screen";
 constexpr const char* kSplashScreenShadow = "Splash Screen Shadow";
+constexpr const char* kSplashScreenAutoClose = "Splash Screen Auto Close";
 }  // namespace ini
 
 // Full path of the executable; on failure box 202 with 208 has been shown.

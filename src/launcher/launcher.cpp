@@ -111,7 +111,10 @@ bool Launcher::Prepare() {
 int Launcher::Run() {
     if (IsLaterStart(*this)) return AwaitInstanceAnswer(*this);
     if (FindArgument(arguments, "-nosplash") < 0 && FindArgument(arguments, "/nosplash") < 0) {
-        if (!StartSplash(*this)) return 0;
+        // Its box has been shown: a launch that cannot read its configuration failed.
+        if (!StartSplash(*this)) return -1;
+    } else {
+        Trace("splash: suppressed by the command line");
     }
     PrepareSearchPaths(*this);
     if (!LoadJvmLibrary(*this)) return -1;

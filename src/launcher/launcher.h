@@ -37,6 +37,7 @@ public:
     JavaVersion maximumVersion;
     StringList arguments;
     SplashWindow* splashWindow = nullptr;
+    os::Handle splashReady = nullptr;  // raised by the splash thread once ownerWindow is set
     os::Handle ownerWindow = nullptr;
     bool jdkPreferred = false;
     bool jrePreferred = false;

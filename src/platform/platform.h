@@ -66,6 +66,20 @@ Handle StartThread(unsigned stackSize, ThreadRoutine routine, void* parameter);
 // Waits without limit for the thread, closes its handle, returns its exit code.
 unsigned long JoinThread(Handle thread);
 
+// Threads that run a message loop (the splash window's).
+// A new thread with its identifier, for posting to its queue; null on failure.
+Handle StartThread(unsigned stackSize, ThreadRoutine routine, void* parameter, unsigned long& threadId);
+// The calling thread's message loop: retrieve, translate, dispatch until WM_QUIT.
+void RunMessageLoop();
+// Posts WM_QUIT to the thread until it has ended, then closes its handle.
+void StopMessageLoopThread(Handle thread, unsigned long threadId);
+// One-shot signals from such a thread: null when none can be made.
+Handle CreateSignal();
+void RaiseSignal(Handle signal);
+// Returns once the signal is raised or the thread has ended.
+void WaitForSignalOrThread(Handle signal, Handle thread);
+void CloseSignal(Handle signal);
+
 // Text of the ANSI code page as UTF-16; returns the units written, at most
 // capacity (length units always suffice).
 int DecodeAnsi(const char* text, int length, unsigned short* out, int capacity);

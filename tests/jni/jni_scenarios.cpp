@@ -130,8 +130,8 @@ int RunScenario(int argc, char** argv) {
         if (key == "dialog") Fake().exceptionDialogResult = atoi(value.c_str());
         if (key == "attach") attach = true;
         if (key == "nodetach") noDetach = true;
-        if (key == "module") Fake().modulePath = value;
         if (key == "serve") serve = true;
+        if (key == "module") Fake().modulePath = value;
     }
     for (++i; i < argc; ++i) launcher.arguments.Append(argv[i]);
 

@@ -11,6 +11,7 @@
 #include "framework/string_list.h"
 #include "jre/missing_jre_dialog.h"
 #include "jvm/exception_report.h"
+#include "splash/splash.h"
 
 namespace {
 
@@ -465,6 +466,29 @@ Handle StartThread(unsigned stackSize, ThreadRoutine routine, void* parameter) {
     return &exitCode;
 }
 
+Handle StartThread(unsigned stackSize, ThreadRoutine routine, void* parameter, unsigned long& threadId) {
+    threadId = 42;
+    return StartThread(stackSize, routine, parameter);
+}
+
+void RunMessageLoop() { Fake().splashCalls.push_back("loop"); }
+
+void StopMessageLoopThread(Handle, unsigned long threadId) {
+    Fake().splashCalls.push_back("stop " + std::to_string(threadId));
+}
+
+Handle CreateSignal() {
+    static int signal;
+    Fake().splashCalls.push_back("signal");
+    return &signal;
+}
+
+void RaiseSignal(Handle) { Fake().splashCalls.push_back("raise"); }
+
+void WaitForSignalOrThread(Handle, Handle) { Fake().splashCalls.push_back("wait"); }
+
+void CloseSignal(Handle) { Fake().splashCalls.push_back("close signal"); }
+
 unsigned long JoinThread(Handle thread) { return *static_cast<unsigned long*>(thread); }
 
 // Each byte is the character of the same number (Latin-1).
@@ -561,3 +585,28 @@ int JavaExceptionDialog::ShowModal(os::Handle) {
                                                      static_cast<size_t>(reportLength)));
     return Fake().exceptionDialogResult;
 }
+
+class SplashWindow {};
+
+SplashWindow* NewSplashWindow(bool autoClose) {
+    Fake().splashCalls.push_back(std::string("new autoClose=") + (autoClose ? "1" : "0"));
+    return new SplashWindow;
+}
+
+void DeleteSplashWindow(SplashWindow* window) {
+    Fake().splashCalls.push_back("delete");
+    delete window;
+}
+
+os::Handle CreateSplashWindow(SplashWindow&, bool shadow) {
+    Fake().splashCalls.push_back(std::string("create shadow=") + (shadow ? "1" : "0"));
+    return Fake().splashWindowHandle;
+}
+
+void PlaceSplashPicture(SplashWindow&, const String& picturePath) {
+    Fake().splashCalls.push_back(std::string("place ") + picturePath.c_str());
+}
+
+void ShowSplashWindow(SplashWindow&) { Fake().splashCalls.push_back("show"); }
+
+void DestroySplashWindow(SplashWindow&) { Fake().splashCalls.push_back("destroy"); }

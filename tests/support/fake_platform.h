@@ -104,6 +104,12 @@ struct FakeSystem {
     std::vector<std::string> loadedLibraries;
     std::vector<std::string> dependencyFolders;
 
+    // The splash: every call of its thread and window in order ("new autoClose=0",
+    // "create shadow=1", "place <picture>", "show", "loop", "destroy", "stop", "delete"),
+    // and the window it creates (null: creation fails).
+    std::vector<std::string> splashCalls;
+    os::Handle splashWindowHandle = reinterpret_cast<os::Handle>(0x5a11);
+
     std::vector<ShownBox> boxes;
     std::vector<std::string> currentDirChanges;
     std::vector<ProfileWrite> profileWrites;

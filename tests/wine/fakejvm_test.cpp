@@ -341,6 +341,10 @@ TEST_F(FakeJvm, CreationRecordsItsThreadStackDirectoryAndEnvironment) {
         std::string path = outcome.Record("env.Path")[0];
         std::transform(path.begin(), path.end(), path.begin(), [](char c) { return static_cast<char>(tolower(c)); });
         EXPECT_NE(path.find("system32"), std::string::npos) << path;
+        // The start-up benchmark reads how long the process took to get here.
+        ASSERT_EQ(outcome.Record("create.sinceStart").size(), 1u);
+        EXPECT_GT(std::stoull(outcome.Record("create.sinceStart")[0]), 0ull);
+        EXPECT_LT(std::stoull(outcome.Record("create.sinceStart")[0]), 60000000ull);
     }
 }
 

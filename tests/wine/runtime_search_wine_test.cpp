@@ -15,19 +15,6 @@ namespace {
 const char* const kJdkKey = "Software\\JavaSoft\\Java Development Kit\\";
 const char* const kJreKey = "Software\\JavaSoft\\Java Runtime Environment\\";
 
-void DeleteKeyTree(HKEY root, const std::string& path) {
-    HKEY key;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-    char name[MAX_PATH];
-    DWORD length = MAX_PATH;
-    while (RegEnumKeyExA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
-        DeleteKeyTree(key, name);
-        length = MAX_PATH;
-    }
-    RegCloseKey(key);
-    RegDeleteKeyA(root, path.c_str());
-}
-
 class RuntimeSearch : public ::testing::Test {
 protected:
     void SetUp() override { DeleteKeyTree(HKEY_LOCAL_MACHINE, "Software\\JavaSoft"); }

@@ -8,6 +8,7 @@
 #include "config/configuration.h"
 #include "framework/win32/app_module.h"
 #include "launcher/messages.h"
+#include "platform/platform.h"
 #include "wine_support.h"
 
 namespace {
@@ -79,6 +80,75 @@ TEST_F(StringTable, TextsAreUsEnglish) {
         EXPECT_NE(FindResourceExA(module, MAKEINTRESOURCEA(6), MAKEINTRESOURCEA(block), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)),
                   nullptr)
             << block;
+    }
+}
+
+// A thread with a message loop that starts it only once `go` is set: until
+// then it has no message queue, and a quit posted to it would be lost.
+struct LateLoop {
+    HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    os::Handle signal = os::CreateSignal();
+    bool raise = false;
+    bool runLoop = true;
+    static unsigned long Routine(void* parameter) {
+        auto& loop = *static_cast<LateLoop*>(parameter);
+        WaitForSingleObject(loop.go, INFINITE);
+        if (loop.raise) os::RaiseSignal(loop.signal);
+        if (loop.runLoop) os::RunMessageLoop();
+        return 7;
+    }
+    ~LateLoop() {
+        CloseHandle(go);
+        os::CloseSignal(signal);
+    }
+};
+
+struct StopRequest {
+    os::Handle thread;
+    unsigned long id;
+};
+
+DWORD WINAPI StopFromAnotherThread(void* parameter) {
+    auto* request = static_cast<StopRequest*>(parameter);
+    os::StopMessageLoopThread(request->thread, request->id);
+    return 0;
+}
+
+TEST(MessageLoopThreads, StopEvenWhenTheQuitComesBeforeTheirQueue) {
+    LateLoop loop;
+    unsigned long id = 0;
+    os::Handle thread = os::StartThread(0, LateLoop::Routine, &loop, id);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_NE(id, 0ul);
+    EXPECT_FALSE(PostThreadMessageA(id, WM_NULL, 0, 0)) << "the thread already has a queue";
+    HANDLE duplicate = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &duplicate, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS));
+    StopRequest request = {thread, id};
+    HANDLE stopper = CreateThread(nullptr, 0, StopFromAnotherThread, &request, 0, nullptr);
+    SetEvent(loop.go);
+    EXPECT_EQ(WaitForSingleObject(stopper, 10000), WAIT_OBJECT_0);
+    CloseHandle(stopper);
+    DWORD code = 0;
+    GetExitCodeThread(duplicate, &code);
+    EXPECT_EQ(code, 7u);
+    CloseHandle(duplicate);
+}
+
+TEST(MessageLoopThreads, WaitingForTheirSignalEndsWithTheSignalOrTheThread) {
+    for (bool raise : {true, false}) {
+        SCOPED_TRACE(raise ? "raised" : "thread ended");
+        LateLoop loop;
+        loop.raise = raise;
+        loop.runLoop = raise;
+        unsigned long id = 0;
+        os::Handle thread = os::StartThread(0, LateLoop::Routine, &loop, id);
+        ASSERT_NE(thread, nullptr);
+        SetEvent(loop.go);
+        os::WaitForSignalOrThread(loop.signal, thread);
+        EXPECT_EQ(WaitForSingleObject(loop.signal, 0), raise ? WAIT_OBJECT_0 : static_cast<DWORD>(WAIT_TIMEOUT));
+        EXPECT_EQ(WaitForSingleObject(thread, 0), raise ? static_cast<DWORD>(WAIT_TIMEOUT) : WAIT_OBJECT_0);
+        os::StopMessageLoopThread(thread, id);
     }
 }
 

@@ -21,25 +21,6 @@ namespace {
 const char* const kIntForm = "com/example/App.secondaryMain([Ljava/lang/String;)I";
 const char* const kVoidForm = "com/example/App.secondaryMain([Ljava/lang/String;)V";
 
-std::string FakeJvm() {
-    std::string exe = ThisExe();
-    return exe.substr(0, exe.rfind('\\')) + "\\fakejvm\\jvm.dll";
-}
-
-std::vector<std::string> RecordValues(const std::string& record, const std::string& key) {
-    std::vector<std::string> values;
-    size_t start = 0;
-    while (start < record.size()) {
-        size_t end = record.find('\n', start);
-        if (end == std::string::npos) end = record.size();
-        std::string line = record.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.compare(0, key.size() + 1, key + "=") == 0) values.push_back(line.substr(key.size() + 1));
-        start = end + 1;
-    }
-    return values;
-}
-
 // The String[] of every call of secondaryMain, in the order of the record.
 std::vector<std::vector<std::string>> SecondaryCalls(const std::string& record) {
     std::vector<std::vector<std::string>> calls;

@@ -14,30 +14,6 @@
 
 namespace {
 
-std::string FakeJvm() {
-    std::string exe = ThisExe();
-    return exe.substr(0, exe.rfind('\\')) + "\\fakejvm\\jvm.dll";
-}
-
-std::vector<std::string> RecordValues(const std::string& record, const std::string& key) {
-    std::vector<std::string> values;
-    size_t start = 0;
-    while (start < record.size()) {
-        size_t end = record.find('\n', start);
-        if (end == std::string::npos) end = record.size();
-        std::string line = record.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.compare(0, key.size() + 1, key + "=") == 0) values.push_back(line.substr(key.size() + 1));
-        start = end + 1;
-    }
-    return values;
-}
-
-std::string RecordValue(const std::string& record, const std::string& key) {
-    auto values = RecordValues(record, key);
-    return values.empty() ? "(none)" : values.back();
-}
-
 const uidriver::SeenWindow* FindDialog(const uidriver::RunResult& result, const std::string& caption = "") {
     for (const auto& window : result.windows) {
         if (window.IsDialog() && (caption.empty() || window.caption == caption)) return &window;

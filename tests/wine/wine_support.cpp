@@ -103,3 +103,40 @@ std::string RunProbe(const std::string& exe, const std::string& mode, const std:
     DeleteFileA(out.str().c_str());
     return report;
 }
+
+std::string FakeJvm() {
+    std::string exe = ThisExe();
+    return exe.substr(0, exe.rfind('\\')) + "\\fakejvm\\jvm.dll";
+}
+
+void DeleteKeyTree(HKEY root, const std::string& path) {
+    HKEY key;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+    char name[MAX_PATH];
+    DWORD length = MAX_PATH;
+    while (RegEnumKeyExA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+        DeleteKeyTree(key, name);
+        length = MAX_PATH;
+    }
+    RegCloseKey(key);
+    RegDeleteKeyA(root, path.c_str());
+}
+
+std::vector<std::string> RecordValues(const std::string& record, const std::string& key) {
+    std::vector<std::string> values;
+    size_t start = 0;
+    while (start < record.size()) {
+        size_t end = record.find('\n', start);
+        if (end == std::string::npos) end = record.size();
+        std::string line = record.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.compare(0, key.size() + 1, key + "=") == 0) values.push_back(line.substr(key.size() + 1));
+        start = end + 1;
+    }
+    return values;
+}
+
+std::string RecordValue(const std::string& record, const std::string& key) {
+    auto values = RecordValues(record, key);
+    return values.empty() ? "(none)" : values.back();
+}

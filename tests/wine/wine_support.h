@@ -39,3 +39,12 @@ uidriver::RunResult RunProgram(const std::string& exe, const std::string& comman
 // The probe: this program started in one of its probe modes, its report read back.
 std::string RunProbe(const std::string& exe, const std::string& mode, const std::string& commandLine,
                      const std::string& workingDir, uidriver::RunResult* result = nullptr);
+
+// Windows path of the JVM double, fakejvm\jvm.dll beside this program.
+std::string FakeJvm();
+// Removes a registry key with everything below it.
+void DeleteKeyTree(HKEY root, const std::string& path);
+// The values of key in a JVM double's record, in order.
+std::vector<std::string> RecordValues(const std::string& record, const std::string& key);
+// The last value of key in the record, or "(none)".
+std::string RecordValue(const std::string& record, const std::string& key);

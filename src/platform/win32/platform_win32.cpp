@@ -187,15 +187,7 @@ bool ReadRegistryString(const char* keyPath, const char* valueName, String& valu
 }
 
 void ListRegistrySubkeys(const char* keyPath, StringList& names) {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
-    char name[MAX_PATH];
-    for (DWORD index = 0;; ++index) {
-        DWORD length = MAX_PATH;
-        if (RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        names.Append(String(name, static_cast<int>(length)));
-    }
-    RegCloseKey(key);
+    ListRegistrySubkeysIn(RegistryRoot::LocalMachine, keyPath, names);
 }
 
 Handle LoadDynamicLibrary(const char* path, const char* dependencyFolder, unsigned long& error) {
@@ -262,6 +254,48 @@ Handle StartThread(unsigned stackSize, ThreadRoutine routine, void* parameter) {
     if (!thread) HeapFree(GetProcessHeap(), 0, start);
     return thread;
 }
+
+Handle StartThread(unsigned stackSize, ThreadRoutine routine, void* parameter, unsigned long& threadId) {
+    auto* start = static_cast<ThreadStart*>(HeapAlloc(GetProcessHeap(), 0, sizeof(ThreadStart)));
+    if (!start) return nullptr;
+    *start = {routine, parameter};
+    DWORD id = 0;
+    HANDLE thread = CreateThread(nullptr, stackSize, RunThreadRoutine, start, 0, &id);
+    if (!thread) HeapFree(GetProcessHeap(), 0, start);
+    threadId = id;
+    return thread;
+}
+
+void RunMessageLoop() {
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+void StopMessageLoopThread(Handle thread, unsigned long threadId) {
+    // A quit posted before the thread has its queue is lost, so it is posted
+    // again until the thread has ended; waiting on the thread between posts
+    // lets it run instead of spinning, and nothing is posted once it has
+    // ended, when its identifier may already belong to another thread.
+    while (WaitForSingleObject(thread, 0) == WAIT_TIMEOUT) {
+        PostThreadMessageA(threadId, WM_QUIT, 0, 0);
+        if (WaitForSingleObject(thread, 20) != WAIT_TIMEOUT) break;
+    }
+    CloseHandle(thread);
+}
+
+Handle CreateSignal() { return CreateEventA(nullptr, TRUE, FALSE, nullptr); }
+
+void RaiseSignal(Handle signal) { SetEvent(signal); }
+
+void WaitForSignalOrThread(Handle signal, Handle thread) {
+    HANDLE either[2] = {signal, thread};
+    WaitForMultipleObjects(2, either, FALSE, INFINITE);
+}
+
+void CloseSignal(Handle signal) { CloseHandle(signal); }
 
 unsigned long JoinThread(Handle thread) {
     WaitForSingleObject(thread, INFINITE);

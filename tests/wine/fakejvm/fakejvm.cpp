@@ -24,6 +24,7 @@
 //   out <text> / err <text>   println to the current System.out / System.err
 //   thread <ms> / daemon <ms> start a (non-)daemon Java thread living <ms>
 //   sleep <ms>                the method waits
+//   window <title>            shows a top-level window and runs its event loop until it is closed
 //   throw <class> [message]   leaves the exception pending and returns
 //   exit <n>                  System.exit(n): the exit hook, then ExitProcess
 //   return / returnint <n>    returns (an int method returns 0 by default)
@@ -44,6 +45,8 @@
 //   call=<class>.<name><signature> (every method run), args.length=<n> and
 //   arg=<UTF-8> (String[] parameters; control characters as \xHH),
 //   pending=<exception>, describe=<exception>, worldthread.start/end=<n>,
+//   window=shown|closed <title>,
+//   destroy.loaded=<ole32.dll, oleaut32.dll or windowscodecs.dll when mapped by then>,
 //   exit=<code>, attach=<result> <name>, detach=<result>[ (why)],
 //   destroy=begin, destroy.waiting=<why>, destroy=<result>,
 //   jniwarning=<misuse HotSpot tolerates>, and before an abort
@@ -307,6 +310,10 @@ jint JNICALL DestroyJavaVM(JavaVM*) {
     Locked locked;
     World& world = TheWorld();
     Record("destroy", "begin");
+    // What the launcher has mapped over the launch of the DLLs only a splash needs.
+    for (const char* library : {"ole32.dll", "oleaut32.dll", "windowscodecs.dll"}) {
+        if (GetModuleHandleA(library)) Record("destroy.loaded", library);
+    }
     if (!world.created) {
         Record("destroy", std::to_string(JNI_ERR) + " (no VM)");
         return JNI_ERR;

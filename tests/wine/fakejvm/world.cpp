@@ -300,6 +300,32 @@ void RecordArguments(Object* array) {
     }
 }
 
+LRESULT CALLBACK ApplicationWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// An application that shows its own window and runs its event loop until the window is closed.
+void RunApplicationWindow(const std::string& title) {
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = ApplicationWindowProcedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszClassName = L"FakeJvmApplicationWindow";
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowExW(0, windowClass.lpszClassName, WidePath(title).c_str(), WS_OVERLAPPEDWINDOW, 50, 50,
+                                  320, 200, nullptr, nullptr, windowClass.hInstance, nullptr);
+    if (!window) Abort("fatal", "cannot create the application window");
+    Record("window", "shown " + title);
+    ShowWindow(window, SW_SHOW);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    Record("window", "closed " + title);
+}
+
 Value RunSteps(Thread& thread, MethodInfo* method, std::vector<Value>& args) {
     World& world = TheWorld();
     if (method->signature.compare(0, 21, "([Ljava/lang/String;)") == 0) RecordArguments(args[0].object);
@@ -319,6 +345,11 @@ Value RunSteps(Thread& thread, MethodInfo* method, std::vector<Value>& args) {
             case Step::Op::Sleep: {
                 Unlocked unlocked;
                 Sleep(static_cast<DWORD>(step.number));
+                break;
+            }
+            case Step::Op::Window: {
+                Unlocked unlocked;
+                RunApplicationWindow(step.text);
                 break;
             }
             case Step::Op::Return:
@@ -396,6 +427,10 @@ std::vector<Step> ParseSteps(const std::string& text, int line, char returnType)
             step.op = word == "exit" ? Step::Op::Exit : Step::Op::ReturnInt;
             if (!ParseNumber(rest, step.number)) ScriptError(line, word + " needs a number");
             if (step.op == Step::Op::ReturnInt && returnType != 'I') ScriptError(line, "returnint in a method not returning int");
+        } else if (word == "window") {
+            step.op = Step::Op::Window;
+            step.text = Trim(rest);
+            if (step.text.empty()) ScriptError(line, "window needs a title");
         } else if (word == "return") {
             step.op = Step::Op::Return;
         } else if (word == "throw") {

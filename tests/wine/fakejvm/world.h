@@ -43,9 +43,9 @@ struct Value {
 };
 
 struct Step {
-    enum class Op { Out, Err, Thread, Daemon, Sleep, Return, ReturnInt, Throw, Exit, Await, Signal, ReturnArg };
+    enum class Op { Out, Err, Thread, Daemon, Sleep, Window, Return, ReturnInt, Throw, Exit, Await, Signal, ReturnArg };
     Op op = Op::Return;
-    std::string text;  // Out/Err: the line; Throw: the class
+    std::string text;  // Out/Err: the line; Throw: the class; Window: the title
     std::string message;
     bool hasMessage = false;
     long number = 0;
