@@ -173,7 +173,12 @@ public:
         MSG message;
         PeekMessageA(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
         messageId_ = block_[1];
-        return block_[0] && PostThreadMessageA(block_[0], messageId_, GetCurrentThreadId(), 0);
+        // The listener may not have its queue yet: retry for a bounded time,
+        // as the launcher's own later start does.
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(1)) {
+            if (block_[0] && PostThreadMessageA(block_[0], messageId_, GetCurrentThreadId(), 0)) return true;
+        }
+        return false;
     }
     // The answer posted back within `ms`.
     bool Answer(DWORD ms, int& answer) {
