@@ -57,9 +57,10 @@ double RunOnce(const Launcher& launcher, const std::string& record) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     std::string content = ReadAll(record);
-    size_t at = content.find("create.sinceStart=");
+    const std::string key = "create.sinceStart=";
+    size_t at = content.find(key);
     if (code != 0 || at == std::string::npos) return -2;
-    return atof(content.c_str() + at + 17) / 1000.0;
+    return atof(content.c_str() + at + key.size()) / 1000.0;
 }
 
 double Median(std::vector<double> values) {

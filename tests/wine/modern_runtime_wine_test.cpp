@@ -94,8 +94,14 @@ protected:
 
     uidriver::RunResult Launch(const std::string& workingDir = "") {
         DeleteFileA((java / "world.txt.record").c_str());
+        DeleteFileA((java / "launch.trace").c_str());
+        // A trace of its own for a failure's message, unless the test reads one.
+        bool ownTrace = GetEnvironmentVariableA("KINDLING_TRACE", nullptr, 0) == 0;
+        if (ownTrace) SetEnvironmentVariableA("KINDLING_TRACE", (java / "launch.trace").c_str());
         uidriver::Action cancel{uidriver::Reply::PressButton, IDCANCEL};
-        return RunProgram(app / "run.exe", "run.exe", workingDir.empty() ? app.Path() : workingDir, {cancel});
+        auto result = RunProgram(app / "run.exe", "run.exe", workingDir.empty() ? app.Path() : workingDir, {cancel});
+        if (ownTrace) SetEnvironmentVariableA("KINDLING_TRACE", nullptr);
+        return result;
     }
     std::string Record() { return ReadFileBytes(java / "world.txt.record"); }
 
@@ -103,12 +109,14 @@ protected:
     std::string Loaded(const std::string& workingDir = "") {
         auto result = Launch(workingDir);
         EXPECT_FALSE(result.timedOut) << uidriver::Describe(result);
+        lastRun = uidriver::Describe(result) + ReadFileBytes(java / "launch.trace");
         if (result.exitCode != 0) return "(none)";
         return RecordValue(Record(), "env.KP_JVM_PATH");
     }
 
     TempFolder app;
     TempFolder java;
+    std::string lastRun;  // what the last Loaded() saw, for a failure's message
 };
 
 TEST_F(ModernRuntime, EachInstallersRegistrationIsFoundAndLoaded) {
@@ -141,7 +149,7 @@ TEST_F(ModernRuntime, EachInstallersRegistrationIsFoundAndLoaded) {
         MakeRuntime(home, "server", c.release ? c.release : "");
         // Installers write the path with its trailing backslash; some without.
         Register(c.root, c.key, c.valueName, home + "\\");
-        EXPECT_EQ(Loaded(), home + "\\bin\\server\\jvm.dll") << c.name;
+        EXPECT_EQ(Loaded(), home + "\\bin\\server\\jvm.dll") << c.name << "\n" << lastRun;
     }
 }
 

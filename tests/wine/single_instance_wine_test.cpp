@@ -54,7 +54,6 @@ public:
     ~Event() { CloseHandle(handle_); }
     const std::string& Name() const { return name_; }
     bool Wait(DWORD ms = 30000) const { return WaitForSingleObject(handle_, ms) == WAIT_OBJECT_0; }
-    bool IsSet() const { return Wait(0); }
     void Set() const { SetEvent(handle_); }
     HANDLE Handle() const { return handle_; }
 
@@ -174,7 +173,12 @@ public:
         MSG message;
         PeekMessageA(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
         messageId_ = block_[1];
-        return block_[0] && PostThreadMessageA(block_[0], messageId_, GetCurrentThreadId(), 0);
+        // The listener may not have its queue yet: retry for a bounded time,
+        // as the launcher's own later start does.
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(1)) {
+            if (block_[0] && PostThreadMessageA(block_[0], messageId_, GetCurrentThreadId(), 0)) return true;
+        }
+        return false;
     }
     // The answer posted back within `ms`.
     bool Answer(DWORD ms, int& answer) {
@@ -247,8 +251,8 @@ TEST_F(SingleInstance, VoidFormReleasesTheLaterStartBeforeSecondaryMainReturns) 
     auto result = app.LaterStart(" file.txt");
     ExpectQuietLaterStart(result, app);
     EXPECT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
-    // The answer goes out before the call, so the call may begin only now; it
-    // is still inside, held until leave, while the later start has ended.
+    // The answer goes out before the call, so the call may begin only now;
+    // it cannot return before `leave`, which is set after the start ended.
     EXPECT_TRUE(inside.Wait());
     leave.Set();
     Finish();

@@ -281,14 +281,14 @@ std::vector<std::string> LoadedAtTheEnd(const std::string& record) {
 }
 
 // A launch without a splash never maps the picture libraries; one with a
-// picture maps those its format needs. (ole32 may be imported for another dialog.)
+// picture maps those its format needs.
 TEST_F(SplashScreen, PictureLibrariesAreLoadedOnlyForASplash) {
     struct Case { const char* name; std::string display; const char* arguments; std::vector<std::string> loaded; };
     const Case cases[] = {
         {"no splash configured", "", "", {}},
         {"suppressed", "Splash Screen=splash.bmp", " -nosplash", {}},
-        {"bitmap", "Splash Screen=splash.bmp", "", {"oleaut32.dll"}},
-        {"png", "Splash Screen=splash.png", "", {"oleaut32.dll", "windowscodecs.dll"}},
+        {"bitmap", "Splash Screen=splash.bmp", "", {"ole32.dll", "oleaut32.dll"}},
+        {"png", "Splash Screen=splash.png", "", {"ole32.dll", "oleaut32.dll", "windowscodecs.dll"}},
     };
     std::string error;
     ASSERT_TRUE(WriteQuarterBmp(app / "splash.bmp", 40, 20, error)) << error;
@@ -302,9 +302,7 @@ TEST_F(SplashScreen, PictureLibrariesAreLoadedOnlyForASplash) {
         auto result = Launch(c.arguments, splash);
         ASSERT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
         EXPECT_EQ(splash.seen, !c.loaded.empty());
-        std::vector<std::string> loaded = LoadedAtTheEnd(Record());
-        loaded.erase(std::remove(loaded.begin(), loaded.end(), "ole32.dll"), loaded.end());
-        EXPECT_EQ(loaded, c.loaded) << Record();
+        EXPECT_EQ(LoadedAtTheEnd(Record()), c.loaded) << Record();
     }
 }
 
