@@ -12,6 +12,7 @@
 
 #include "jre/runtime_search.h"
 #include "launcher/launcher.h"
+#include "support/pe_image.h"
 
 namespace {
 
@@ -24,17 +25,7 @@ const char* const kKeys[] = {
 };
 const char* const kRoots[] = {"Software\\JavaSoft", "Software\\Eclipse Adoptium", "Software\\Azul Systems"};
 
-std::string Image() {
-    unsigned machine = sizeof(void*) == 8 ? 0x8664 : 0x14C;
-    std::string image(0x40, '\0');
-    image[0] = 'M';
-    image[1] = 'Z';
-    image[0x3C] = 0x40;
-    image += std::string("PE\0\0", 4);
-    image += static_cast<char>(machine & 0xFF);
-    image += static_cast<char>(machine >> 8);
-    return image + std::string(0x100, '\0');
-}
+std::string Image() { return PeImage(sizeof(void*) == 8 ? 0x8664 : 0x14C); }
 
 void WriteFileBytes(const std::string& path, const std::string& content) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

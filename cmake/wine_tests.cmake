@@ -90,5 +90,5 @@ add_dependencies(startup_compare fakejvm)
 
 # Not a test: bench/search.sh runs it and prints the figures.
 add_executable(search_benchmark bench/search_benchmark.cpp $<TARGET_OBJECTS:kindling_objects>)
-target_include_directories(search_benchmark PRIVATE src res src/jvm/win32 "${KINDLING_JNI_INCLUDE}")
+target_include_directories(search_benchmark PRIVATE src res tests src/jvm/win32 "${KINDLING_JNI_INCLUDE}")
 target_link_libraries(search_benchmark PRIVATE comctl32 shell32 ole32)

@@ -10,21 +10,9 @@
 #include "jre/runtime_layout.h"
 #include "launcher/launcher.h"
 #include "support/fake_platform.h"
+#include "support/pe_image.h"
 
 namespace {
-
-// The first bytes of a PE image of that machine type.
-std::string PeImage(unsigned machine) {
-    std::string image(0x40, '\0');
-    image[0] = 'M';
-    image[1] = 'Z';
-    image[0x3C] = 0x40;
-    image += std::string("PE\0\0", 4);
-    image += static_cast<char>(machine & 0xFF);
-    image += static_cast<char>(machine >> 8);
-    image += std::string(18, '\0');
-    return image;
-}
 
 unsigned OtherMachine() { return OwnMachine() == kMachineAmd64 ? kMachineI386 : kMachineAmd64; }
 

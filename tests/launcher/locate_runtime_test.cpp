@@ -8,21 +8,11 @@
 #include "launcher/launcher.h"
 #include "launcher/trace.h"
 #include "support/fake_platform.h"
+#include "support/pe_image.h"
 
 namespace {
 
-// The first bytes of a PE image of the other word size than this build's.
-std::string OtherWordSizeImage() {
-    unsigned machine = OwnMachine() == kMachineAmd64 ? kMachineI386 : kMachineAmd64;
-    std::string image(0x40, '\0');
-    image[0] = 'M';
-    image[1] = 'Z';
-    image[0x3C] = 0x40;
-    image += std::string("PE\0\0", 4);
-    image += static_cast<char>(machine & 0xFF);
-    image += static_cast<char>(machine >> 8);
-    return image;
-}
+std::string OtherWordSizeImage() { return PeImage(OwnMachine() == kMachineAmd64 ? kMachineI386 : kMachineAmd64); }
 
 class LocateRuntimeTest : public WithFakeSystem {
 protected:

@@ -9,21 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "wine_support.h"
+#include "support/pe_image.h"
 
 namespace {
 
-// The first bytes of a PE image of the other word size: never loaded, only read.
-std::string OtherWordSizeImage() {
-    unsigned machine = sizeof(void*) == 8 ? 0x14C : 0x8664;
-    std::string image(0x40, '\0');
-    image[0] = 'M';
-    image[1] = 'Z';
-    image[0x3C] = 0x40;
-    image += std::string("PE\0\0", 4);
-    image += static_cast<char>(machine & 0xFF);
-    image += static_cast<char>(machine >> 8);
-    return image + std::string(0x100, '\0');
-}
+std::string OtherWordSizeImage() { return PeImage(sizeof(void*) == 8 ? 0x14C : 0x8664); }
 
 const char* const kOwnWordSize = sizeof(void*) == 8 ? "64-bit" : "32-bit";
 const char* const kOtherWordSize = sizeof(void*) == 8 ? "32-bit" : "64-bit";
