@@ -69,11 +69,7 @@ class SingleInstanceApp {
 public:
     explicit SingleInstanceApp(const std::string& folderSuffix = "") : app_(folderSuffix) {
         runtime_ = java_.Path() + "\\jre";
-        CreateDirectoryA(runtime_.c_str(), nullptr);
-        CreateDirectoryA((runtime_ + "\\bin").c_str(), nullptr);
-        CreateDirectoryA((runtime_ + "\\bin\\client").c_str(), nullptr);
-        copied_ = CopyProgram(FakeJvm(), runtime_ + "\\bin\\client\\jvm.dll") &&
-                  CopyProgram(KindlingExe(), app_ / "run.exe");
+        copied_ = InstallFakeJvm(runtime_) && CopyProgram(KindlingExe(), app_ / "run.exe");
         WriteFileBytes(java_ / "later.txt", "# a later start must never read this\n");
         Ini("Single Instance=yes");
     }

@@ -122,10 +122,7 @@ class SplashScreen : public ::testing::Test {
 protected:
     void SetUp() override {
         runtime = java.Path() + "\\jre";
-        CreateDirectoryA(runtime.c_str(), nullptr);
-        CreateDirectoryA((runtime + "\\bin").c_str(), nullptr);
-        CreateDirectoryA((runtime + "\\bin\\client").c_str(), nullptr);
-        ASSERT_TRUE(CopyProgram(FakeJvm(), runtime + "\\bin\\client\\jvm.dll")) << FakeJvm();
+        ASSERT_TRUE(InstallFakeJvm(runtime)) << FakeJvm();
         ASSERT_TRUE(CopyProgram(KindlingExe(), app / "run.exe"));
         SetEnvironmentVariableA("KINDLING_FAKEJVM_SCRIPT", (java / "world.txt").c_str());
         eventName = "KindlingSplashSeen" + std::to_string(GetCurrentProcessId());

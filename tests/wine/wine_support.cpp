@@ -140,3 +140,10 @@ std::string RecordValue(const std::string& record, const std::string& key) {
     auto values = RecordValues(record, key);
     return values.empty() ? "(none)" : values.back();
 }
+
+bool InstallFakeJvm(const std::string& home) {
+    for (const std::string& folder : {home, home + "\\bin", home + "\\bin\\client"}) {
+        CreateDirectoryA(folder.c_str(), nullptr);
+    }
+    return CopyProgram(FakeJvm(), home + "\\bin\\client\\jvm.dll");
+}

@@ -42,6 +42,8 @@ std::string RunProbe(const std::string& exe, const std::string& mode, const std:
 
 // Windows path of the JVM double, fakejvm\jvm.dll beside this program.
 std::string FakeJvm();
+// A runtime home whose bin\client\jvm.dll is the double.
+bool InstallFakeJvm(const std::string& home);
 // Removes a registry key with everything below it.
 void DeleteKeyTree(HKEY root, const std::string& path);
 // The values of key in a JVM double's record, in order.
