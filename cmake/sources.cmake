@@ -39,6 +39,7 @@ set(KINDLING_WIN32_SOURCES
     src/jvm/win32/java_exception_dialog_win32.cpp
     src/framework/win32/dialog_resize.cpp
     src/framework/win32/on_demand.cpp
+    src/framework/win32/folder_picker.cpp
     src/framework/win32/window.cpp
     src/splash/win32/splash_picture.cpp
     src/splash/win32/splash_window.cpp

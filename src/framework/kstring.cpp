@@ -67,7 +67,9 @@ String& String::operator=(const char* text) {
 
 bool String::Reserve(int capacity) {
     if (rep_ && rep_->refs == 1 && rep_->capacity >= capacity) return true;
-    int grown = rep_ && rep_->capacity < kMaxLength / 2 ? rep_->capacity * 2 : 0;
+    // Doubling keeps a run of appends linear; past half the limit the limit
+    // itself is the next step, or every append would copy the whole string.
+    int grown = !rep_ ? 0 : rep_->capacity < kMaxLength / 2 ? rep_->capacity * 2 : kMaxLength;
     Rep* fresh = Allocate(capacity > grown ? capacity : grown);
     if (!fresh) return false;
     if (rep_) {

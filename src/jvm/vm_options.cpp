@@ -94,11 +94,19 @@ bool ExpandEnvironment(String& text) {
     String expanded;
     int length = text.Length();
     int copied = 0;  // text before it is in expanded already
+    // A name used again is not looked up again: each lookup costs the size of the environment.
+    String name, value;
+    bool looked = false, defined = false;
     for (int open = text.Find('%'); open >= 0;) {
         int close = text.Find('%', open + 1);
         if (close < 0) break;
-        String value;
-        if (!os::ReadEnvironment(text.Mid(open + 1, close - open - 1).c_str(), value)) {
+        String next = text.Mid(open + 1, close - open - 1);
+        if (!looked || !(next == name)) {
+            name = next;
+            defined = os::ReadEnvironment(name.c_str(), value);
+            looked = true;
+        }
+        if (!defined) {
             // Undefined: kept as written, and its closing % may open the next one.
             open = close;
             continue;

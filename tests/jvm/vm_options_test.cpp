@@ -73,6 +73,8 @@ TEST_F(VmOptionsTest, ExpandEnvironmentReplacesDefinedNamesOnly) {
         {"%APPDIR", "%APPDIR"},
         // A value is never expanded again.
         {"%PCT%", "%APPDIR%"},
+        {"%APPDIR%%NOPE%%APPDIR%", "D:\\My App%NOPE%D:\\My App"},
+        {"%EMPTY%%APPDIR%%EMPTY%", "D:\\My App"},
     };
     for (const Case& c : cases) {
         String text = c.text;
@@ -93,6 +95,19 @@ TEST_F(VmOptionsTest, ExpandEnvironmentHasNoLengthLimit) {
     text = longOption.c_str();
     ASSERT_TRUE(ExpandEnvironment(text));
     EXPECT_EQ(static_cast<size_t>(text.Length()), 7 + 100000 + jars.size());
+}
+
+// Each lookup costs the size of the environment (a long time under Wine):
+// 67,000 references to one name took more than 30 s.
+TEST_F(VmOptionsTest, ExpandEnvironmentLooksUpARepeatedNameOnce) {
+    fake.environment["JARS"] = "lib";
+    std::string text;
+    for (int i = 0; i < 10000; ++i) text += "%JARS%;";
+    String expanded = text.c_str();
+    fake.environmentReads = 0;
+    ASSERT_TRUE(ExpandEnvironment(expanded));
+    EXPECT_EQ(expanded.Length(), 10000 * 4);
+    EXPECT_EQ(fake.environmentReads, 1);
 }
 
 TEST_F(VmOptionsTest, LibraryPathListsConfiguredExecutableCurrentPathAndRuntimeFolders) {

@@ -448,6 +448,7 @@ void* FindExport(Handle library, const char* name, unsigned long& error) {
 void SetEnvironment(const char* name, const char* value) { Fake().environment[name] = value; }
 
 bool ReadEnvironment(const char* name, String& value) {
+    ++Fake().environmentReads;
     for (const auto& variable : Fake().environment) {
         if (strcasecmp(variable.first.c_str(), name) == 0) {  // names ignore case
             value = variable.second.c_str();

@@ -58,6 +58,7 @@ struct FakeSystem {
     FakeSystem();  // with the product's string table
     bool codePage932 = false;  // lead bytes 0x81-0x9F and 0xE0-0xFC
     long long charSteps = 0;   // calls of os::CharSize: the work of every character scan
+    int environmentReads = 0;  // calls of os::ReadEnvironment
     std::string commandLine = "run.exe";
     std::string modulePath = "C:\\Apps\\Tool\\run.exe";
     unsigned long modulePathError = 0;  // non-zero: the module path cannot be had

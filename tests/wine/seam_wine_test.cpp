@@ -28,6 +28,20 @@ TEST(ProfileValues, AreReadWholeWhateverTheirLength) {
     EXPECT_TRUE(ReadIniValue((folder / "none.ini").c_str(), ini::kClassPathSection, ini::kClassPath).IsEmpty());
 }
 
+// 32,767 characters with the end: Wine's ANSI call clips its buffer there.
+TEST(EnvironmentValues, AreReadWholeUpToTheSystemsLongest) {
+    for (size_t length : {0u, 1u, 32000u, 32766u}) {
+        std::string value(length, 'v');
+        ASSERT_TRUE(SetEnvironmentVariableA("KINDLING_SEAM_VALUE", value.c_str()));
+        String read;
+        EXPECT_TRUE(os::ReadEnvironment("KINDLING_SEAM_VALUE", read)) << length;
+        EXPECT_EQ(std::string(read.c_str()), value) << length;
+    }
+    SetEnvironmentVariableA("KINDLING_SEAM_VALUE", nullptr);
+    String read;
+    EXPECT_FALSE(os::ReadEnvironment("KINDLING_SEAM_VALUE", read));
+}
+
 // The texts of the product's string table, loaded the way the launcher loads them.
 class StringTable : public ::testing::Test {
 protected:

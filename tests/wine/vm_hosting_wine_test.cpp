@@ -150,7 +150,8 @@ TEST_F(VmHosting, LibraryWithoutTheEntryPointsShowsBox202With212) {
 }
 
 TEST_F(VmHosting, FullConfigurationGivesTheOptionsInOrder) {
-    MEMORYSTATUS memory = {sizeof memory};
+    MEMORYSTATUS memory = {};
+    memory.dwLength = sizeof memory;
     GlobalMemoryStatus(&memory);
     unsigned totalKb = static_cast<unsigned>(memory.dwTotalPhys >> 10);
     unsigned heapKb = static_cast<unsigned>(0.25 * totalKb);
@@ -335,6 +336,26 @@ TEST_F(VmHosting, LongClassPathAndOptionsReachTheVmWhole) {
     EXPECT_EQ(options[5002], "-Dp4999=4999");
 }
 
+// An option that expands past what one string can hold (2 GiB, less on
+// i686) is refused as the VM refuses what it has no memory for: never cut,
+// never a crash, and the VM is not created with the rest.
+TEST_F(VmHosting, OptionTooLargeToExpandIsRefusedWithABox) {
+    ASSERT_TRUE(SetEnvironmentVariableA("KBB", std::string(32000, 'b').c_str()));
+    // An odd length: Wine's profile reader takes an even-period text for UTF-16.
+    std::string huge = "-Dhuge=";
+    for (int i = 0; i < 67200; ++i) huge += "%KBB%";  // 2,150,400,000 characters expanded
+    World("class com/example/App\nmain=return");
+    Ini("Virtual Machine Parameters=-Dsmall=1 " + huge);
+    auto result = Launch();
+    SetEnvironmentVariableA("KBB", nullptr);
+    ASSERT_FALSE(result.timedOut) << uidriver::Describe(result);
+    const auto* box = FindDialog(result);
+    ASSERT_NE(box, nullptr) << uidriver::Describe(result);
+    EXPECT_EQ(box->MessageText(), "JNI exception: failed to create the Java VM\nReason: not enought memory.\n");
+    EXPECT_EQ(result.exitCode, kExitMinusOne);
+    EXPECT_TRUE(RecordValues(Record(), "option").empty()) << Record().substr(0, 2000);
+}
+
 // The Java main thread's stack is reserved, not committed: a large -Xss
 // keeps the VM on its own thread wherever the address space can hold it.
 TEST_F(VmHosting, LargeStackSizesAreReservedOnTheJavaThread) {
@@ -390,23 +411,6 @@ TEST_F(VmHosting, StreamFilesNamedTwiceShareOneStreamAndTheLaunchersOwnAreRefuse
     EXPECT_NE(record.find("describe=java.io.IOException: Output File names the launcher's own file and is not used: "),
               std::string::npos) << record;
     EXPECT_EQ(ReadFileBytes(app / "err.txt"), "to-err\r\n");
-}
-
-// Folders nested past MAX_PATH (260 characters), made with the wide calls.
-std::string MakeLongFolder(const std::string& base, size_t atLeast) {
-    std::string path = base;
-    for (int i = 0; path.size() < atLeast; ++i) {
-        path += "\\folder-with-a-fairly-long-name-" + std::to_string(i);
-        std::wstring wide = L"\\\\?\\" + std::wstring(path.begin(), path.end());
-        CreateDirectoryW(wide.c_str(), nullptr);
-    }
-    return path;
-}
-
-bool CopyLong(const std::string& from, const std::string& to) {
-    std::wstring wideFrom(from.begin(), from.end());
-    std::wstring wideTo = L"\\\\?\\" + std::wstring(to.begin(), to.end());
-    return CopyFileW(wideFrom.c_str(), wideTo.c_str(), FALSE) != FALSE;
 }
 
 // Wine cannot start a program whose own path passes MAX_PATH (CreateProcess

@@ -8,24 +8,33 @@
 
 namespace {
 
-void RemoveTree(const std::string& path) {
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA((path + "\\*").c_str(), &entry);
+// Wide and with the \\?\ form, so trees nested past MAX_PATH go too.
+void RemoveTree(const std::wstring& path) {
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &entry);
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            std::string name = entry.cFileName;
-            if (name == "." || name == "..") continue;
-            std::string child = path + "\\" + name;
+            std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring child = path + L"\\" + name;
             if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 RemoveTree(child);
             } else {
-                SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileA(child.c_str());
+                SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(child.c_str());
             }
-        } while (FindNextFileA(find, &entry));
+        } while (FindNextFileW(find, &entry));
         FindClose(find);
     }
-    RemoveDirectoryA(path.c_str());
+    RemoveDirectoryW(path.c_str());
+}
+
+void RemoveTree(const std::string& path) {
+    int units = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    std::wstring wide(units > 0 ? static_cast<size_t>(units) : 1u, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], units);
+    wide.resize(wcslen(wide.c_str()));
+    RemoveTree(L"\\\\?\\" + wide);
 }
 
 }  // namespace
@@ -102,6 +111,22 @@ std::string RunProbe(const std::string& exe, const std::string& mode, const std:
     std::string report = ReadFileBytes(out.str());
     DeleteFileA(out.str().c_str());
     return report;
+}
+
+std::string MakeLongFolder(const std::string& base, size_t atLeast) {
+    std::string path = base;
+    for (int i = 0; path.size() < atLeast; ++i) {
+        path += "\\folder-with-a-fairly-long-name-" + std::to_string(i);
+        std::wstring wide = L"\\\\?\\" + std::wstring(path.begin(), path.end());
+        CreateDirectoryW(wide.c_str(), nullptr);
+    }
+    return path;
+}
+
+bool CopyLong(const std::string& from, const std::string& to) {
+    std::wstring wideFrom(from.begin(), from.end());
+    std::wstring wideTo = L"\\\\?\\" + std::wstring(to.begin(), to.end());
+    return CopyFileW(wideFrom.c_str(), wideTo.c_str(), FALSE) != FALSE;
 }
 
 std::string FakeJvm() {

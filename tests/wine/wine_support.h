@@ -42,6 +42,11 @@ std::string RunProbe(const std::string& exe, const std::string& mode, const std:
 
 // Windows path of the JVM double, fakejvm\jvm.dll beside this program.
 std::string FakeJvm();
+
+// Folders nested past MAX_PATH (260 characters), made with the wide calls.
+std::string MakeLongFolder(const std::string& base, size_t atLeast);
+// Copies to a path of any length.
+bool CopyLong(const std::string& from, const std::string& to);
 // A runtime home whose bin\client\jvm.dll is the double.
 bool InstallFakeJvm(const std::string& home);
 // Removes a registry key with everything below it.

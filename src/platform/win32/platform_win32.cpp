@@ -8,6 +8,7 @@
 #include "framework/win32/app_module.h"
 #include "platform/platform.h"
 #include "platform/platform_rules.h"
+#include "platform/win32/platform_win32.h"
 
 namespace {
 
@@ -111,7 +112,11 @@ const char* CommandLine() {
     return line ? line : "";
 }
 
-bool ModuleFileName(String& path, unsigned long& error) {
+bool ModuleFileName(String& path, unsigned long& error) { return win32::ModulePath(nullptr, path, error); }
+
+namespace win32 {
+
+bool ModulePath(void* module, String& path, unsigned long& error) {
     // A path that fills the buffer may be cut: try again with twice the room.
     for (DWORD size = MAX_PATH;; size *= 2) {
         char* buffer = path.GetBuffer(static_cast<int>(size));
@@ -121,7 +126,7 @@ bool ModuleFileName(String& path, unsigned long& error) {
             return false;
         }
         SetLastError(ERROR_SUCCESS);
-        DWORD length = GetModuleFileNameA(nullptr, buffer, size);
+        DWORD length = GetModuleFileNameA(static_cast<HMODULE>(module), buffer, size);
         error = GetLastError();
         if (length < size && error != ERROR_INSUFFICIENT_BUFFER) {
             path.ReleaseBuffer(static_cast<int>(length));
@@ -130,6 +135,8 @@ bool ModuleFileName(String& path, unsigned long& error) {
         path.ReleaseBuffer(0);
     }
 }
+
+}  // namespace win32
 
 unsigned long ReadProfileValue(const char* section, const char* key, char* buffer, unsigned long size,
                                 const char* file) {

@@ -10,11 +10,10 @@ namespace uidriver {
 namespace {
 
 constexpr DWORD kPollMs = 30;
-// A dialog's controls and texts are filled in around the time it is shown;
-// it is read again this long after it first appeared.
-constexpr DWORD kSettleMs = 150;
 // Another process's window that does not answer this fast counts as hung.
 constexpr UINT kMessageTimeoutMs = 1000;
+// A window that still changes after this many reads is answered as it is.
+constexpr int kMaxSettleReads = 200;
 
 std::string Narrow(const std::wstring& w, UINT codePage) {
     if (w.empty()) return std::string();
@@ -87,6 +86,42 @@ SeenWindow Capture(HWND hwnd) {
     w.width = r.right - r.left;
     w.height = r.bottom - r.top;
     return w;
+}
+
+// Returns once the window's thread has come back to its message loop, so
+// whatever it was doing when it showed the window (its WM_INITDIALOG, a
+// posted step) is over. False when the thread does not answer in time.
+bool RoundTrip(HWND hwnd) {
+    DWORD_PTR ignored = 0;
+    return SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &ignored) != 0;
+}
+
+bool SameState(const SeenWindow& a, const SeenWindow& b) {
+    if (a.caption != b.caption || a.style != b.style || a.width != b.width || a.height != b.height ||
+        a.controls.size() != b.controls.size())
+        return false;
+    for (size_t i = 0; i < a.controls.size(); ++i) {
+        const Control& x = a.controls[i];
+        const Control& y = b.controls[i];
+        if (x.id != y.id || x.className != y.className || x.text != y.text || x.enabled != y.enabled ||
+            x.visible != y.visible || x.style != y.style)
+            return false;
+    }
+    return true;
+}
+
+// A window that fills itself in steps through its own queue is read after a
+// trip through that queue until two reads agree: each trip lets at least one
+// pending step run, and a read that waits on the thread sees the step done.
+bool Settle(HWND hwnd, SeenWindow& seen) {
+    if (!RoundTrip(hwnd)) return false;
+    seen = Capture(hwnd);
+    for (int i = 0; i < kMaxSettleReads && IsWindow(hwnd) && RoundTrip(hwnd); ++i) {
+        SeenWindow again = Capture(hwnd);
+        if (SameState(again, seen)) break;
+        seen = again;
+    }
+    return IsWindow(hwnd) != FALSE;
 }
 
 // A user can press only a button that is visible and enabled.
@@ -311,7 +346,6 @@ RunResult Run(const RunOptions& options) {
 
     struct Tracked {
         size_t index;
-        DWORD firstSeen;
         bool settled;
     };
     std::map<HWND, Tracked> tracked;
@@ -338,17 +372,22 @@ RunResult Run(const RunOptions& options) {
             auto it = tracked.find(hwnd);
             if (it == tracked.end()) {
                 // Record at once: a short-lived window may be gone by the
-                // time it would have settled.
-                tracked[hwnd] = {result.windows.size(), now, false};
+                // time it has settled.
+                it = tracked.emplace(hwnd, Tracked{result.windows.size(), false}).first;
                 result.windows.push_back(Capture(hwnd));
-                continue;
             }
             Tracked& t = it->second;
-            if (t.settled || now - t.firstSeen < kSettleMs) continue;
-            t.settled = true;
+            if (t.settled) continue;
             // Replying to one dialog may destroy another window of this round.
-            SeenWindow settled = Capture(hwnd);
-            if (!IsWindow(hwnd)) continue;
+            SeenWindow settled;
+            if (!Settle(hwnd, settled)) {
+                if (!IsWindow(hwnd)) continue;
+                // A busy dialog is answered once its thread is back; other
+                // windows (a splash over a busy thread) are read as they are.
+                if (ClassOf(hwnd) == "#32770") continue;
+                settled = Capture(hwnd);
+            }
+            t.settled = true;
             SeenWindow& seen = result.windows[t.index];
             seen = settled;
 

@@ -230,6 +230,22 @@ TEST_F(DriverTest, RepliesReachTheDialogs) {
     }
 }
 
+// A dialog that fills itself in steps through its queue is answered once the
+// last step is done, however long the steps take.
+TEST_F(DriverTest, DialogsAreAnsweredWhenTheirThreadIsDone) {
+    RunOptions o = Options("steps");
+    o.timeoutMs = 10000;
+    RunResult r = uidriver::Run(o);
+    SCOPED_TRACE(uidriver::Describe(r));
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ("1", ReadFile("results.txt"));  // OK, enabled by the last step
+    ASSERT_EQ(1u, r.windows.size());
+    const uidriver::Control* label = r.windows[0].FindControl(100);
+    ASSERT_NE(nullptr, label);
+    EXPECT_EQ("20 of 20", label->text);
+    EXPECT_EQ("pressed button 1", r.windows[0].reply);
+}
+
 TEST_F(DriverTest, DisabledControlsAreNotPressed) {
     RunOptions o = Options("dialog");
     o.replies = {{Reply::PressButton, 1235}};

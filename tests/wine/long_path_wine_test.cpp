@@ -1,0 +1,71 @@
+// Paths past MAX_PATH (260 characters) that the system hands to the launcher.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "framework/win32/folder_picker.h"
+#include "platform/win32/platform_win32.h"
+#include "wine_support.h"
+
+namespace {
+
+std::string BuiltDependency() {
+    std::string exe = ThisExe();
+    return exe.substr(0, exe.rfind('\\')) + "\\fakejvm-dep\\rtdep.dll";
+}
+
+// Wine cannot start a program from such a path, so the module read is a
+// DLL's: the same call and the same growing buffer as for the executable.
+TEST(LongPaths, ModulePathIsReadWhole) {
+    TempFolder folder;
+    for (size_t atLeast : {0u, 200u, 270u, 600u, 1200u}) {
+        std::string dll = MakeLongFolder(folder.Path(), atLeast) + "\\rtdep.dll";
+        ASSERT_TRUE(CopyLong(BuiltDependency(), dll)) << dll;
+        std::wstring wide = L"\\\\?\\" + std::wstring(dll.begin(), dll.end());
+        HMODULE module = LoadLibraryW(wide.c_str());
+        ASSERT_NE(module, nullptr) << dll << " error " << GetLastError();
+        String path;
+        unsigned long error = 0;
+        EXPECT_TRUE(os::win32::ModulePath(module, path, error)) << error;
+        // The loader may keep the \\?\ form it was given; the path is what counts.
+        std::string read = path.c_str();
+        if (read.rfind("\\\\?\\", 0) == 0) read.erase(0, 4);
+        EXPECT_EQ(read, dll);
+        FreeLibrary(module);
+    }
+}
+
+// Wine's shell names no folder past MAX_PATH (neither ILCreateFromPathW nor
+// a parse level by level gets there), so the picker cannot reach one here;
+// up to the limit the path comes whole, and a name the ANSI code page
+// cannot write is refused rather than turned into question marks.
+TEST(PickedFolders, PathIsReadWholeOrRefused) {
+    TempFolder folder;
+    std::string nearLimit = MakeLongFolder(folder.Path(), 200);
+    nearLimit += "\\" + std::string(255 - nearLimit.size(), 'n');
+    const struct {
+        const char* name;
+        std::wstring path;
+        bool usable;
+    } kCases[] = {
+        {"short", std::wstring(folder.Path().begin(), folder.Path().end()), true},
+        {"up to the limit", std::wstring(nearLimit.begin(), nearLimit.end()), true},
+        {"not in the code page",
+         std::wstring(folder.Path().begin(), folder.Path().end()) + L"\\pick-\u0905\u0906", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CreateDirectoryW(c.path.c_str(), nullptr);
+        LPITEMIDLIST item = ILCreateFromPathW(c.path.c_str());
+        ASSERT_NE(item, nullptr);
+        String read;
+        EXPECT_EQ(FolderPathOf(item, read), c.usable);
+        EXPECT_EQ(std::string(read.c_str()), c.usable ? std::string(c.path.begin(), c.path.end()) : "");
+        ILFree(item);
+    }
+}
+
+}  // namespace
