@@ -18,6 +18,9 @@ for launcher in "$@"; do
     case $exe in Z:*) ;; *) exe=$(winpath "$exe") ;; esac
     args="$args $label=$exe"
 done
+# On one CPU, as bench/startup.sh says why.
+pin=''
+command -v taskset >/dev/null 2>&1 && pin='taskset -c 0'
 # shellcheck disable=SC2086
-tests/wine/run-wine win64 build/wineprefix/bench64 "$build/startup_compare.exe" "$runs" \
+$pin tests/wine/run-wine win64 build/wineprefix/bench64 "$build/startup_compare.exe" "$runs" \
     "$(winpath "$build/fakejvm/jvm.dll")" $args

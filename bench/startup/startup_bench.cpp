@@ -1,6 +1,6 @@
 // Start-up under Wine: process start to JNI_CreateJavaVM (the JVM double's
-// create.sinceStart), for the product and for the floor exe, runs
-// interleaved, medians and their ratio printed.
+// create.sinceStart), for the product, the floor exe and a copy of the floor,
+// runs interleaved; medians, fastest runs and their ratios printed.
 // Usage: startup_bench.exe KINDLING.EXE FLOOR.EXE FAKEJVM.DLL [RUNS]
 #include <windows.h>
 
@@ -89,34 +89,47 @@ int main(int argc, char** argv) {
     SetEnvironmentVariableA("KINDLING_FLOOR_JVM", jvm.c_str());
     std::string record = script + ".record";
 
-    std::vector<long long> product, floor;
-    // Each product run beside the floor run that follows it: both meet the same load.
-    std::vector<long long> pairRatios;  // in thousandths
+    // A second copy of the floor measures the measurement: its ratio to the
+    // floor is what Wine's noise alone makes of two identical programs.
+    CopyFileA(argv[2], (app + "\\floor2.exe").c_str(), FALSE);
+    const char* names[3] = {"run.exe", "floor.exe", "floor2.exe"};
+    std::vector<long long> times[3];
     // A first run of each warms Wine's caches; it is not counted.
-    RunOnce("\"" + app + "\\run.exe\"", app, record);
-    RunOnce("\"" + app + "\\floor.exe\"", app, record);
+    for (const char* name : names) RunOnce("\"" + app + "\\" + name + "\"", app, record);
     for (int i = 0; i < runs; ++i) {
-        // Which runs first alternates, so neither gains from what the other left cached.
-        long long p = 0, f = 0;
-        if (i % 2 == 0) {
-            p = RunOnce("\"" + app + "\\run.exe\"", app, record);
-            f = RunOnce("\"" + app + "\\floor.exe\"", app, record);
-        } else {
-            f = RunOnce("\"" + app + "\\floor.exe\"", app, record);
-            p = RunOnce("\"" + app + "\\run.exe\"", app, record);
+        // Each takes each place in turn, so none gains from what another left cached.
+        for (int k = 0; k < 3; ++k) {
+            int which = (i + k) % 3;
+            long long t = RunOnce("\"" + app + "\\" + names[which] + "\"", app, record);
+            if (t < 0) {
+                fprintf(stderr, "run %d of %s gave no timestamp\n", i, names[which]);
+                return 1;
+            }
+            times[which].push_back(t);
         }
-        if (p < 0 || f < 0) {
-            fprintf(stderr, "run %d gave no timestamp (product %lld, floor %lld)\n", i, p, f);
-            return 1;
-        }
-        product.push_back(p);
-        floor.push_back(f);
-        pairRatios.push_back(f > 0 ? p * 1000 / f : 0);
     }
-    double productMs = Median(product) / 1000, floorMs = Median(floor) / 1000;
-    printf("start-up to JNI_CreateJavaVM under Wine, medians of %d interleaved runs\n", runs);
-    printf("  product: %8.2f ms\n  floor:   %8.2f ms\n  ratio:   %8.3f (goal <= 1.10)\n", productMs, floorMs,
-           productMs / floorMs);
-    printf("  median of the paired ratios: %.3f\n", Median(pairRatios) / 1000);
+    double median[3], least[3];
+    for (int k = 0; k < 3; ++k) {
+        median[k] = Median(times[k]) / 1000;
+        least[k] = *std::min_element(times[k].begin(), times[k].end()) / 1000.0;
+    }
+    if (getenv("KINDLING_BENCH_ALL")) {
+        for (int k = 0; k < 3; ++k) {
+            std::vector<long long> sorted = times[k];
+            std::sort(sorted.begin(), sorted.end());
+            printf("%s:", names[k]);
+            for (long long t : sorted) printf(" %lld", t / 1000);
+            printf("\n");
+        }
+    }
+    printf("start-up to JNI_CreateJavaVM under Wine, %d interleaved runs each\n", runs);
+    printf("                 median    fastest\n");
+    printf("  product:     %8.2f   %8.2f ms\n", median[0], least[0]);
+    printf("  floor:       %8.2f   %8.2f ms\n", median[1], least[1]);
+    printf("  floor again: %8.2f   %8.2f ms\n", median[2], least[2]);
+    printf("  ratio product/floor:      %.3f (medians)  %.3f (fastest)  goal <= 1.10\n", median[0] / median[1],
+           least[0] / least[1]);
+    printf("  ratio floor again/floor:  %.3f (medians)  %.3f (fastest)  the noise\n", median[2] / median[1],
+           least[2] / least[1]);
     return 0;
 }
