@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/win32/folder_picker.h"
+#include "platform/platform.h"
 #include "platform/win32/platform_win32.h"
 #include "wine_support.h"
 
@@ -35,6 +36,33 @@ TEST(LongPaths, ModulePathIsReadWhole) {
         if (read.rfind("\\\\?\\", 0) == 0) read.erase(0, 4);
         EXPECT_EQ(read, dll);
         FreeLibrary(module);
+    }
+}
+
+// An executable in a deep folder reads and writes the INI file beside it.
+TEST(LongPaths, ProfileValuesAreReadAndWrittenInADeepFolder) {
+    TempFolder folder;
+    for (size_t atLeast : {0u, 270u, 600u}) {
+        SCOPED_TRACE(atLeast);
+        std::string ini = MakeLongFolder(folder.Path(), atLeast) + "\\run.ini";
+        std::wstring wide = L"\\\\?\\" + std::wstring(ini.begin(), ini.end());
+        HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        const char text[] = "[Java Runtime Environment]\r\nMain Class=com.example.App\r\n";
+        DWORD written = 0;
+        WriteFile(file, text, sizeof text - 1, &written, nullptr);
+        CloseHandle(file);
+        char value[64] = "";
+        EXPECT_EQ(os::ReadProfileValue("Java Runtime Environment", "Main Class", value, sizeof value, ini.c_str()), 15u);
+        EXPECT_STREQ(value, "com.example.App");
+        EXPECT_TRUE(os::WriteProfileValue("Java Runtime Environment", "JRE Path", "C:\\Java", ini.c_str()));
+        EXPECT_EQ(os::ReadProfileValue("Java Runtime Environment", "JRE Path", value, sizeof value, ini.c_str()), 7u);
+        EXPECT_STREQ(value, "C:\\Java");
+        // A file not made yet is made in its deep folder.
+        std::string fresh = ini.substr(0, ini.rfind('\\')) + "\\fresh.ini";
+        EXPECT_TRUE(os::WriteProfileValue("Java Runtime Environment", "JRE Path", "D:\\Java", fresh.c_str()));
+        EXPECT_EQ(os::ReadProfileValue("Java Runtime Environment", "JRE Path", value, sizeof value, fresh.c_str()), 7u);
+        EXPECT_STREQ(value, "D:\\Java");
     }
 }
 

@@ -234,6 +234,21 @@ TEST_F(SplashScreen, DropShadowOnlyForExactlyTrue) {
     }
 }
 
+TEST_F(SplashScreen, PictureInAFolderPastMaxPathIsShown) {
+    std::string folder = MakeLongFolder(app.Path(), 300);
+    std::string error;
+    ASSERT_TRUE(WriteQuarterBmp(app / "splash.bmp", 40, 20, error)) << error;
+    ASSERT_TRUE(CopyLong(app / "splash.bmp", folder + "\\splash.bmp"));
+    WorldWaitingForTheTest();
+    Ini("Splash Screen=" + folder + "\\splash.bmp");
+    SeenSplash splash;
+    auto result = Launch("", splash, QuarterProbes(40, 20, true, QuarterColor));
+    EXPECT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
+    ASSERT_TRUE(splash.seen) << uidriver::Describe(result);
+    EXPECT_EQ(splash.rect.right - splash.rect.left, 40);
+    EXPECT_EQ(splash.pixelFailures, "");
+}
+
 TEST_F(SplashScreen, PictureLargerThanTheScreenStartsOffItAtFullSize) {
     std::string error;
     ASSERT_TRUE(WriteQuarterBmp(app / "large.bmp", 1101, 800, error)) << error;

@@ -10,58 +10,54 @@
 #include "platform/platform_rules.h"
 #include "platform/win32/platform_win32.h"
 
+namespace os {
+namespace win32 {
+
+WideName::WideName(const char* name, bool extended) {
+    int units = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
+    if (units <= 0 || !Allocate(units)) return;
+    MultiByteToWideChar(CP_ACP, 0, name, -1, text_, units);
+    if (extended && units > MAX_PATH) Extend();
+}
+
+bool WideName::Allocate(int units) {
+    text_ = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, sizeof(wchar_t) * static_cast<SIZE_T>(units)));
+    return text_ != nullptr;
+}
+
+void WideName::Free() {
+    if (text_) HeapFree(GetProcessHeap(), 0, text_);
+    text_ = nullptr;
+}
+
+void WideName::Extend() {
+    if (text_[0] == L'\\' && text_[1] == L'\\' && (text_[2] == L'?' || text_[2] == L'.')) return;
+    DWORD units = GetFullPathNameW(text_, 0, nullptr, nullptr);
+    if (units == 0) return;
+    bool unc = text_[0] == L'\\' && text_[1] == L'\\';
+    const wchar_t* prefix = unc ? L"\\\\?\\UNC" : L"\\\\?\\";
+    int prefixUnits = lstrlenW(prefix);
+    wchar_t* longForm = static_cast<wchar_t*>(
+        HeapAlloc(GetProcessHeap(), 0, sizeof(wchar_t) * (static_cast<SIZE_T>(units) + prefixUnits)));
+    if (!longForm) return;
+    lstrcpyW(longForm, prefix);
+    DWORD written = GetFullPathNameW(text_, units, longForm + prefixUnits, nullptr);
+    if (written == 0 || written >= units) {
+        HeapFree(GetProcessHeap(), 0, longForm);
+        return;
+    }
+    // \\server\share becomes \\?\UNC\server\share: one of its backslashes goes.
+    if (unc) memmove(longForm + prefixUnits, longForm + prefixUnits + 1, sizeof(wchar_t) * written);
+    Free();
+    text_ = longForm;
+}
+
+}  // namespace win32
+}  // namespace os
+
+using os::win32::WideName;
+
 namespace {
-
-// A name in UTF-16 for the wide calls, which take names past MAX_PATH; a long
-// full name gets the \\?\ form that lifts the limit on every Windows.
-class WideName {
-public:
-    // extended: a long name gets the \\?\ form (not for names shown or returned).
-    explicit WideName(const char* name, bool extended = true) {
-        int units = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
-        if (units <= 0 || !Allocate(units)) return;
-        MultiByteToWideChar(CP_ACP, 0, name, -1, text_, units);
-        if (extended && units > MAX_PATH) Extend();
-    }
-    ~WideName() { Free(); }
-    WideName(const WideName&) = delete;
-    WideName& operator=(const WideName&) = delete;
-    // Null when the name could not be converted.
-    const wchar_t* Text() const { return text_; }
-
-private:
-    bool Allocate(int units) {
-        text_ = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, sizeof(wchar_t) * static_cast<SIZE_T>(units)));
-        return text_ != nullptr;
-    }
-    void Free() {
-        if (text_) HeapFree(GetProcessHeap(), 0, text_);
-        text_ = nullptr;
-    }
-    void Extend() {
-        if (text_[0] == L'\\' && text_[1] == L'\\' && (text_[2] == L'?' || text_[2] == L'.')) return;
-        DWORD units = GetFullPathNameW(text_, 0, nullptr, nullptr);
-        if (units == 0) return;
-        bool unc = text_[0] == L'\\' && text_[1] == L'\\';
-        const wchar_t* prefix = unc ? L"\\\\?\\UNC" : L"\\\\?\\";
-        int prefixUnits = lstrlenW(prefix);
-        wchar_t* longForm = static_cast<wchar_t*>(
-            HeapAlloc(GetProcessHeap(), 0, sizeof(wchar_t) * (static_cast<SIZE_T>(units) + prefixUnits)));
-        if (!longForm) return;
-        lstrcpyW(longForm, prefix);
-        DWORD written = GetFullPathNameW(text_, units, longForm + prefixUnits, nullptr);
-        if (written == 0 || written >= units) {
-            HeapFree(GetProcessHeap(), 0, longForm);
-            return;
-        }
-        // \\server\share becomes \\?\UNC\server\share: one of its backslashes goes.
-        if (unc) memmove(longForm + prefixUnits, longForm + prefixUnits + 1, sizeof(wchar_t) * written);
-        Free();
-        text_ = longForm;
-    }
-
-    wchar_t* text_ = nullptr;
-};
 
 // UTF-16 text back in the ANSI code page; false when memory runs out.
 bool NarrowInto(const wchar_t* text, int units, String& out) {
@@ -138,13 +134,59 @@ bool ModulePath(void* module, String& path, unsigned long& error) {
 
 }  // namespace win32
 
+namespace {
+
+// The short (8.3) form of an existing path given in the \\?\ form, without
+// that prefix; false where the volume keeps no short names.
+bool ShortForm(const wchar_t* path, String& shortForm) {
+    DWORD units = GetShortPathNameW(path, nullptr, 0);
+    if (units == 0) return false;
+    wchar_t* text = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, sizeof(wchar_t) * units));
+    if (!text) return false;
+    DWORD length = GetShortPathNameW(path, text, units);
+    bool ok = length > 0 && length < units;
+    if (ok) {
+        const wchar_t* plain = text;
+        if (wcsncmp(plain, L"\\\\?\\UNC\\", 8) == 0) {
+            plain += 6;
+            text[6] = L'\\';  // \\?\UNC\server becomes \\server
+        } else if (wcsncmp(plain, L"\\\\?\\", 4) == 0) {
+            plain += 4;
+        }
+        ok = NarrowInto(plain, static_cast<int>(length - (plain - text)), shortForm);
+    }
+    HeapFree(GetProcessHeap(), 0, text);
+    return ok;
+}
+
+// The profile functions take no path of MAX_PATH characters or more (an
+// executable in a deep folder would not find its INI file): such a file is
+// named by its short form, or its folder's for a file not made yet.
+const char* ProfileFile(const char* file, String& shortForm) {
+    if (lstrlenA(file) < MAX_PATH) return file;
+    WideName wide(file);
+    if (!wide.Text()) return file;
+    if (!ShortForm(wide.Text(), shortForm)) {
+        const char* name = strrchr(file, '\\');
+        if (!name) return file;
+        String folder(file, static_cast<int>(name - file));
+        WideName wideFolder(folder.c_str());
+        if (!wideFolder.Text() || !ShortForm(wideFolder.Text(), shortForm) || !shortForm.Append(name)) return file;
+    }
+    return shortForm.Length() < MAX_PATH ? shortForm.c_str() : file;
+}
+
+}  // namespace
+
 unsigned long ReadProfileValue(const char* section, const char* key, char* buffer, unsigned long size,
                                 const char* file) {
-    return GetPrivateProfileStringA(section, key, "", buffer, size, file);
+    String shortForm;
+    return GetPrivateProfileStringA(section, key, "", buffer, size, ProfileFile(file, shortForm));
 }
 
 bool WriteProfileValue(const char* section, const char* key, const char* value, const char* file) {
-    return WritePrivateProfileStringA(section, key, value, file) != FALSE;
+    String shortForm;
+    return WritePrivateProfileStringA(section, key, value, ProfileFile(file, shortForm)) != FALSE;
 }
 
 int LoadResourceText(unsigned id, char* buffer, int size) {
@@ -469,13 +511,19 @@ bool CommandArguments(StringList&) { return false; }
 void ListFolders(const char* folder, StringList& names) {
     String pattern = folder;
     pattern += "\\*";
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA(pattern.c_str(), &entry);
+    WideName name(pattern.c_str());
+    WIN32_FIND_DATAW entry;
+    HANDLE find = name.Text() ? FindFirstFileW(name.Text(), &entry) : INVALID_HANDLE_VALUE;
     if (find == INVALID_HANDLE_VALUE) return;
     do {
-        bool dots = entry.cFileName[0] == '.' && (!entry.cFileName[1] || (entry.cFileName[1] == '.' && !entry.cFileName[2]));
-        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !dots) names.Append(entry.cFileName);
-    } while (FindNextFileA(find, &entry));
+        const wchar_t* found = entry.cFileName;
+        bool dots = found[0] == L'.' && (!found[1] || (found[1] == L'.' && !found[2]));
+        String narrow;
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !dots &&
+            NarrowInto(found, lstrlenW(found), narrow)) {
+            names.Append(narrow);
+        }
+    } while (FindNextFileW(find, &entry));
     FindClose(find);
 }
 

@@ -4,6 +4,7 @@
 #include <wincodec.h>
 
 #include "framework/win32/on_demand.h"
+#include "platform/win32/platform_win32.h"
 #include "splash/splash.h"
 
 namespace {
@@ -70,8 +71,10 @@ bool SplashPicture::LoadPictureFile(const char* path) {
     auto loadPicture = Resolve<decltype(&OleLoadPicture)>(oleaut32, "OleLoadPicture");
     if (!createStream || !loadPicture) return false;
 
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    os::win32::WideName name(path);
+    HANDLE file = name.Text() ? CreateFileW(name.Text(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr)
+                              : INVALID_HANDLE_VALUE;
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD size = GetFileSize(file, nullptr);
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
