@@ -10,11 +10,6 @@ namespace {
 OnDemandLibrary shell32("shell32.dll");
 OnDemandLibrary ole32("ole32.dll");
 
-template <typename Function>
-Function Export(OnDemandLibrary& library, const char* name) {
-    return reinterpret_cast<Function>(library.Find(name));
-}
-
 // The longest path the system can name.
 constexpr DWORD kMaxPathUnits = 32768;
 
@@ -37,7 +32,7 @@ bool FolderPathOf(const void* itemIdList, String& path) {
     auto item = static_cast<LPCITEMIDLIST>(itemIdList);
     // The wide form with a length takes paths past MAX_PATH (Vista and later).
     using PathOfEx = BOOL(WINAPI*)(LPCITEMIDLIST, PWSTR, DWORD, int);
-    if (auto pathOfEx = Export<PathOfEx>(shell32, "SHGetPathFromIDListEx")) {
+    if (auto pathOfEx = shell32.Get<PathOfEx>("SHGetPathFromIDListEx")) {
         wchar_t* wide = new wchar_t[kMaxPathUnits];
         if (!wide) return false;
         wide[0] = L'\0';
@@ -45,7 +40,7 @@ bool FolderPathOf(const void* itemIdList, String& path) {
         delete[] wide;
         return ok;
     }
-    auto pathOf = Export<BOOL(WINAPI*)(LPCITEMIDLIST, LPSTR)>(shell32, "SHGetPathFromIDListA");
+    auto pathOf = shell32.Get<BOOL(WINAPI*)(LPCITEMIDLIST, LPSTR)>("SHGetPathFromIDListA");
     char* buffer = pathOf ? path.GetBuffer(MAX_PATH) : nullptr;
     if (!buffer) return false;
     buffer[0] = '\0';
@@ -55,10 +50,10 @@ bool FolderPathOf(const void* itemIdList, String& path) {
 }
 
 bool PickFolder(HWND owner, const char* title, String& folder) {
-    auto oleInitialize = Export<HRESULT(WINAPI*)(LPVOID)>(ole32, "OleInitialize");
-    auto oleUninitialize = Export<void(WINAPI*)()>(ole32, "OleUninitialize");
-    auto taskMemFree = Export<void(WINAPI*)(LPVOID)>(ole32, "CoTaskMemFree");
-    auto browse = Export<LPITEMIDLIST(WINAPI*)(LPBROWSEINFOA)>(shell32, "SHBrowseForFolderA");
+    auto oleInitialize = ole32.Get<HRESULT(WINAPI*)(LPVOID)>("OleInitialize");
+    auto oleUninitialize = ole32.Get<void(WINAPI*)()>("OleUninitialize");
+    auto taskMemFree = ole32.Get<void(WINAPI*)(LPVOID)>("CoTaskMemFree");
+    auto browse = shell32.Get<LPITEMIDLIST(WINAPI*)(LPBROWSEINFOA)>("SHBrowseForFolderA");
     if (!oleInitialize || !oleUninitialize || !taskMemFree || !browse) return false;
     // The picker's new style hosts shell views, which need an apartment
     // (and OLE for drag and drop) on this thread; S_FALSE is balanced too.

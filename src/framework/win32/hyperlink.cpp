@@ -117,7 +117,7 @@ void Hyperlink::Paint(HDC dc) {
 
 void Hyperlink::Open() {
     using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
-    auto shellExecute = reinterpret_cast<ShellExecuteFunction>(shell32.Find("ShellExecuteA"));
+    auto shellExecute = shell32.Get<ShellExecuteFunction>("ShellExecuteA");
     if (shellExecute) shellExecute(GetParent(control_), "open", address_.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     visited_ = true;
     InvalidateRect(control_, nullptr, TRUE);

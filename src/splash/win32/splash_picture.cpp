@@ -13,11 +13,6 @@ namespace {
 OnDemandLibrary ole32("ole32.dll");
 OnDemandLibrary oleaut32("oleaut32.dll");
 
-template <class Function>
-Function Resolve(OnDemandLibrary& library, const char* name) {
-    return reinterpret_cast<Function>(library.Find(name));
-}
-
 const IID kPictureInterface = {0x7bf80980, 0xbf32, 0x101a, {0x8b, 0xbb, 0x00, 0xaa, 0x00, 0x30, 0x0c, 0xab}};
 // The first imaging factory: every system with the component has it.
 const CLSID kImagingFactoryClass = {0xcacaf262, 0x9370, 0x4615, {0xa1, 0x3b, 0x9f, 0x55, 0x39, 0xda, 0x4c, 0x0a}};
@@ -56,19 +51,19 @@ BITMAPINFO TopDownBgra(int width, int height) {
 }  // namespace
 
 ComApartment::ComApartment() {
-    auto initialize = Resolve<decltype(&CoInitializeEx)>(ole32, "CoInitializeEx");
+    auto initialize = ole32.Get<decltype(&CoInitializeEx)>("CoInitializeEx");
     initialized_ = initialize && SUCCEEDED(initialize(nullptr, COINIT_APARTMENTTHREADED));
 }
 
 ComApartment::~ComApartment() {
     if (!initialized_) return;
-    if (auto uninitialize = Resolve<decltype(&CoUninitialize)>(ole32, "CoUninitialize")) uninitialize();
+    if (auto uninitialize = ole32.Get<decltype(&CoUninitialize)>("CoUninitialize")) uninitialize();
 }
 
 bool SplashPicture::LoadPictureFile(const char* path) {
     ReleasePicture();
-    auto createStream = Resolve<decltype(&CreateStreamOnHGlobal)>(ole32, "CreateStreamOnHGlobal");
-    auto loadPicture = Resolve<decltype(&OleLoadPicture)>(oleaut32, "OleLoadPicture");
+    auto createStream = ole32.Get<decltype(&CreateStreamOnHGlobal)>("CreateStreamOnHGlobal");
+    auto loadPicture = oleaut32.Get<decltype(&OleLoadPicture)>("OleLoadPicture");
     if (!createStream || !loadPicture) return false;
 
     os::win32::WideName name(path);
@@ -117,7 +112,7 @@ bool SplashPicture::LoadPictureFile(const char* path) {
 }
 
 bool SplashPicture::LoadWithImagingComponent(IStream* stream) {
-    auto createInstance = Resolve<decltype(&CoCreateInstance)>(ole32, "CoCreateInstance");
+    auto createInstance = ole32.Get<decltype(&CoCreateInstance)>("CoCreateInstance");
     if (!createInstance) return false;
     IWICImagingFactory* factory = nullptr;
     IWICBitmapDecoder* decoder = nullptr;
