@@ -299,10 +299,17 @@ protected:
                 ADD_FAILURE() << "the picker took no selection of " << pick;
             }
             PostMessageA(window, WM_COMMAND, pick.empty() ? IDCANCEL : IDOK, 0);
-            for (int waited = 0; IsWindow(window) && waited < 10000; waited += 20) Sleep(20);
+            // The picker runs on the dialog's thread: each trip through its
+            // queue lets its modal loop go on, until the picker is destroyed
+            // (or plainly refuses to close).
+            DWORD_PTR ignored;
+            for (int trips = 0; trips < 100000 && IsWindow(window) &&
+                                SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+                 ++trips) {
+            }
+            EXPECT_FALSE(IsWindow(window)) << "the picker stayed open";
             // Answered once the dialog's thread is back in its message loop,
             // after the Browse handler has finished.
-            DWORD_PTR ignored;
             SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
             after.push_back(
                 {WindowText(GetDlgItem(dialog, IDC_JRE_PATH)), IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE});
