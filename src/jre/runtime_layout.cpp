@@ -35,6 +35,10 @@ char PathSeparator() { return os::Rules().pathSeparator; }
 
 char PathListSeparator() { return os::Rules().listSeparator; }
 
+bool SamePath(const String& path, const String& other) {
+    return os::Rules().pathsIgnoreCase ? path.EqualsNoCase(other.c_str()) : path == other;
+}
+
 String WithTrailingSeparator(const String& path) {
     char separator = PathSeparator();
     if (path.ReverseFind(separator) == path.Length() - 1) return path;

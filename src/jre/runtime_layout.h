@@ -12,6 +12,8 @@ constexpr const char* kReleaseFile = "release";
 // The platform's separators, as its rules give them.
 char PathSeparator();
 char PathListSeparator();
+// Whether two full paths name one file, by the platform's rule on case.
+bool SamePath(const String& path, const String& other);
 // The path with one separator at its end.
 String WithTrailingSeparator(const String& path);
 // The path up to and including its last separator; empty without one.

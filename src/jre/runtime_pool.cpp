@@ -70,7 +70,7 @@ String ProbeHome(const Launcher& launcher, String& home, RuntimeKind kind, bool&
 // name ("21.0.1" over "21") and the new one is dropped.
 bool MergeDuplicate(const String& home, const JavaVersion& version, Array<RuntimeCandidate>& candidates) {
     for (int i = 0; i < candidates.Count(); ++i) {
-        if (!candidates[i].javaHome.EqualsNoCase(home.c_str())) continue;
+        if (!SamePath(candidates[i].javaHome, home)) continue;
         if (candidates[i].isModern && CompareJavaVersions(version, candidates[i].version) > 0) {
             candidates[i].version = version;
         }

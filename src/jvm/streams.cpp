@@ -1,6 +1,7 @@
 #include "jvm/streams.h"
 
 #include "config/configuration.h"
+#include "jre/runtime_layout.h"
 #include "jvm/java_strings.h"
 #include "jvm/jni_api.h"
 #include "launcher/launcher.h"
@@ -37,8 +38,8 @@ StreamFile UsableStreamFile(Launcher& launcher, const String& fileName, const ch
     if (!os::AbsolutePath(fileName.c_str(), file.fullPath)) file.fullPath = fileName;
     String modulePath;
     unsigned long error = 0;
-    if (os::ModuleFileName(modulePath, error) && (file.fullPath.EqualsNoCase(modulePath.c_str()) ||
-                                                  file.fullPath.EqualsNoCase(IniPathFor(modulePath).c_str()))) {
+    if (os::ModuleFileName(modulePath, error) &&
+        (SamePath(file.fullPath, modulePath) || SamePath(file.fullPath, IniPathFor(modulePath)))) {
         TraceRefusal(launcher.jniEnv, key, file.fullPath);
         file.fullPath.Empty();
         return file;
@@ -76,7 +77,7 @@ bool SetSystemStream(JNIEnv* env, jobject printStream, const char* setter) {
 void RedirectStandardStreams(Launcher& launcher) {
     StreamFile output = UsableStreamFile(launcher, launcher.outputFile, "Output File");
     StreamFile error = UsableStreamFile(launcher, launcher.errorFile, "Error File");
-    if (!output.name.IsEmpty() && output.fullPath.EqualsNoCase(error.fullPath.c_str())) {
+    if (!output.name.IsEmpty() && SamePath(output.fullPath, error.fullPath)) {
         // Two streams on one file would each empty it and write over each other.
         JNIEnv* env = launcher.jniEnv;
         jobject shared = OpenPrintStream(env, output.name);

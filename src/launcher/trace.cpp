@@ -24,7 +24,6 @@ void Trace(const char* format, ...) {
     int length = os::FormatArgumentList(line, kLineRoom - 2, format, args);
     va_end(args);
     if (length < 0) return;
-    line[length++] = '\r';
-    line[length++] = '\n';
+    for (const char* end = os::Rules().lineEnd; *end; ++end) line[length++] = *end;
     os::AppendToFile(traceFile.c_str(), line, length);
 }

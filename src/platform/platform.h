@@ -137,6 +137,8 @@ struct PlatformRules {
     const char* installedRuntimes;   // the folder of one home per runtime; null: the registry
     const char* compilerMarker;      // a file only a JDK holds, below the home
     bool javaHomeFirst;              // JAVA_HOME before the installed runtimes
+    bool pathsIgnoreCase;            // "A.txt" and "a.txt" name one file
+    const char* lineEnd;             // of the lines the launcher writes
 };
 const PlatformRules& Rules();
 // The program's arguments when the platform hands them over already split;

@@ -132,6 +132,7 @@ int RunScenario(int argc, char** argv) {
         if (key == "nodetach") noDetach = true;
         if (key == "serve") serve = true;
         if (key == "module") Fake().modulePath = value;
+        if (key == "posix") Fake().posixRules = value != "0";
     }
     for (++i; i < argc; ++i) launcher.arguments.Append(argv[i]);
 

@@ -113,12 +113,22 @@ TEST(RealJvm, StreamFilesAreEmptiedAndAMissingFolderLeavesOnlyThatStream) {
     EXPECT_EQ(ReadAll(files / "err.txt"), "to-stderr\n");
 }
 
+// Two streams on one file would each empty it and write over each other's
+// text; where case tells names apart, the two names are two files.
 TEST(RealJvm, OneFileNamedTwiceGetsOneStreamForBoth) {
-    Scratch files;
-    // Two streams would each empty the file and write over each other's text.
-    auto launch = Start("fixtures/App", {"out=" + files / "both.txt", "err=" + files / "BOTH.TXT"});
-    EXPECT_TRUE(Has(launch.out, "thread=0\n")) << launch.out << launch.err;
-    EXPECT_EQ(ReadAll(files / "both.txt"), "args=0\nto-stderr\n");
+    struct Case { const char* rules; const char* both; const char* other; };
+    const Case cases[] = {
+        {"posix=0", "args=0\nto-stderr\n", ""},
+        {"posix", "args=0\n", "to-stderr\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rules);
+        Scratch files;
+        auto launch = Start("fixtures/App", {c.rules, "out=" + files / "both.txt", "err=" + files / "BOTH.TXT"});
+        EXPECT_TRUE(Has(launch.out, "thread=0\n")) << launch.out << launch.err;
+        EXPECT_EQ(ReadAll(files / "both.txt"), c.both);
+        EXPECT_EQ(ReadAll(files / "BOTH.TXT"), c.other);
+    }
 }
 
 TEST(RealJvm, StreamFilesThatAreTheLaunchersOwnAreRefusedOnTheErrorStream) {

@@ -11,6 +11,7 @@
 #include "jvm/vm_options.h"
 #include "launcher/command_line.h"
 #include "launcher/launcher.h"
+#include "launcher/trace.h"
 #include "support/fake_platform.h"
 
 namespace {
@@ -141,6 +142,29 @@ TEST_F(InstalledRuntimesTest, HomeAndLibraryFolderOfEachLayout) {
         EXPECT_STREQ(HomeOfLibrary(c.library).c_str(), c.home) << c.library;
         EXPECT_STREQ(RuntimeHomeOf(c.library).c_str(), c.runtimeHome) << c.library;
     }
+}
+
+// Windows names one file in any case; Linux names two, and ends its lines bare.
+TEST_F(InstalledRuntimesTest, PathsAndTraceLinesFollowThePlatform) {
+    struct Case { bool posix; const char* path; const char* other; bool same; const char* traceLine; };
+    const Case cases[] = {
+        {false, "C:\\Logs\\Out.txt", "c:\\logs\\OUT.TXT", true, "x\r\n"},
+        {false, "C:\\Logs\\out.txt", "C:\\Logs\\out.txt", true, "x\r\n"},
+        {false, "C:\\Logs\\out.txt", "C:\\Logs\\err.txt", false, "x\r\n"},
+        {true, "/var/log/Out.txt", "/var/log/out.txt", false, "x\n"},
+        {true, "/var/log/out.txt", "/var/log/out.txt", true, "x\n"},
+    };
+    for (const Case& c : cases) {
+        ResetFake();
+        fake.posixRules = c.posix;
+        EXPECT_EQ(SamePath(c.path, c.other), c.same) << c.path << " " << c.other;
+        fake.environment["KINDLING_TRACE"] = "trace.txt";
+        StartTrace();
+        Trace("x");
+        EXPECT_EQ(fake.appendedFiles["trace.txt"], c.traceLine) << c.posix;
+    }
+    ResetFake();
+    StartTrace();
 }
 
 TEST_F(InstalledRuntimesTest, SearchListsUseColonsAndTheLoadersVariable) {

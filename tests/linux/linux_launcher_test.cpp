@@ -286,7 +286,8 @@ TEST_F(LinuxLauncherTest, PercentHeapAndStackSizeReachTheVm) {
     EXPECT_TRUE(outcome.Printed("option:-Xms" + std::to_string(clamped) + "K")) << outcome.out;
     EXPECT_TRUE(outcome.Printed("option:-Xss3m"));
     EXPECT_TRUE(outcome.Printed("option:-Dkind=a b"));
-    EXPECT_NE(ReadText(trace).find("main thread stack size: 3145728\r\n"), std::string::npos) << ReadText(trace);
+    EXPECT_NE(ReadText(trace).find("main thread stack size: 3145728\n"), std::string::npos) << ReadText(trace);
+    EXPECT_EQ(ReadText(trace).find('\r'), std::string::npos) << "Linux lines end bare";
 }
 
 TEST_F(LinuxLauncherTest, LibraryPathListsTheFoldersWithColons) {

@@ -16,4 +16,6 @@ const os::PlatformRules kPosixRules = {
     "/usr/lib/jvm/",
     "bin/javac",
     true,
+    false,
+    "\n",
 };

@@ -15,4 +15,6 @@ const os::PlatformRules kWin32Rules = {
     nullptr,
     "bin\\javac.exe",
     false,
+    true,
+    "\r\n",
 };
