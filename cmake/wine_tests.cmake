@@ -8,7 +8,14 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${KINDLING_DIST_DIR}")
 add_compile_options(-Wall -Wextra)
 add_link_options(-static)
 
+# The driver's message hook, loaded into the programs it drives.
+add_library(uidriver_hook SHARED tests/wine/uidriver/hook/settle_hook.cpp)
+set_target_properties(uidriver_hook PROPERTIES PREFIX "" OUTPUT_NAME uidriver_hook)
+# Undecorated on i686 too, so the driver finds the hook by its plain name.
+target_link_options(uidriver_hook PRIVATE -static-libgcc -Wl,--kill-at)
+target_link_libraries(uidriver_hook PRIVATE user32)
 add_library(uidriver STATIC tests/wine/uidriver/uidriver.cpp)
+add_dependencies(uidriver uidriver_hook)
 target_include_directories(uidriver PUBLIC tests/wine/uidriver)
 target_link_libraries(uidriver PUBLIC user32 gdi32)
 

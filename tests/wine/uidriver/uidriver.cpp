@@ -89,12 +89,60 @@ SeenWindow Capture(HWND hwnd) {
 }
 
 // Returns once the window's thread has come back to its message loop, so
-// whatever it was doing when it showed the window (its WM_INITDIALOG, a
-// posted step) is over. False when the thread does not answer in time.
+// whatever it was doing when it showed the window (its WM_INITDIALOG) is
+// over. False when the thread does not answer in time.
 bool RoundTrip(HWND hwnd) {
     DWORD_PTR ignored = 0;
     return SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &ignored) != 0;
 }
+
+// A sent message overtakes everything posted, so a round trip alone never
+// shows that a window's posted work is done. The hook DLL (loaded into the
+// target's thread while the driver reads one of its windows) signals when
+// that thread takes a marker posted behind that work.
+class PostedRoundTrip {
+public:
+    explicit PostedRoundTrip(HWND hwnd) : hwnd_(hwnd) {
+        static HMODULE dll = LoadHookDll();
+        static auto proc = dll ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(dll, "UiDriverGetMessageHook"))) : nullptr;
+        marker_ = RegisterWindowMessageA("UiDriverSettleMarker");
+        if (proc) hook_ = SetWindowsHookExA(WH_GETMESSAGE, proc, dll, GetWindowThreadProcessId(hwnd, nullptr));
+    }
+    ~PostedRoundTrip() {
+        if (hook_) UnhookWindowsHookEx(hook_);
+    }
+    PostedRoundTrip(const PostedRoundTrip&) = delete;
+    PostedRoundTrip& operator=(const PostedRoundTrip&) = delete;
+
+    bool Available() const { return hook_ != nullptr; }
+    // True once the marker went through the window's queue.
+    bool Run() {
+        static LONG counter = 0;
+        LONG number = InterlockedIncrement(&counter);
+        DWORD self = GetCurrentProcessId();
+        std::string name = "UiDriverSettle-" + std::to_string(self) + "-" + std::to_string(number);
+        HANDLE event = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+        if (!event) return false;
+        bool done = PostMessageW(hwnd_, marker_, self, static_cast<LPARAM>(number)) &&
+                    WaitForSingleObject(event, kMessageTimeoutMs) == WAIT_OBJECT_0;
+        CloseHandle(event);
+        return done;
+    }
+
+private:
+    static HMODULE LoadHookDll() {
+        char path[MAX_PATH];
+        DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH) return nullptr;
+        std::string dll(path, length);
+        dll = dll.substr(0, dll.rfind('\\') + 1) + "uidriver_hook.dll";
+        return LoadLibraryA(dll.c_str());
+    }
+
+    HWND hwnd_;
+    UINT marker_ = 0;
+    HHOOK hook_ = nullptr;
+};
 
 bool SameState(const SeenWindow& a, const SeenWindow& b) {
     if (a.caption != b.caption || a.style != b.style || a.width != b.width || a.height != b.height ||
@@ -111,12 +159,16 @@ bool SameState(const SeenWindow& a, const SeenWindow& b) {
 }
 
 // A window that fills itself in steps through its own queue is read after a
-// trip through that queue until two reads agree: each trip lets at least one
-// pending step run, and a read that waits on the thread sees the step done.
+// marker has gone through that queue until two reads agree: each marker lets
+// every step posted before it run. Without the hook, a round trip between
+// reads is the best there is.
 bool Settle(HWND hwnd, SeenWindow& seen) {
     if (!RoundTrip(hwnd)) return false;
+    PostedRoundTrip posted(hwnd);
+    auto trip = [&] { return posted.Available() ? posted.Run() : RoundTrip(hwnd); };
+    if (!trip()) return false;
     seen = Capture(hwnd);
-    for (int i = 0; i < kMaxSettleReads && IsWindow(hwnd) && RoundTrip(hwnd); ++i) {
+    for (int i = 0; i < kMaxSettleReads && IsWindow(hwnd) && trip(); ++i) {
         SeenWindow again = Capture(hwnd);
         if (SameState(again, seen)) break;
         seen = again;
