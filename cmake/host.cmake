@@ -137,6 +137,7 @@ add_custom_command(OUTPUT "${KINDLING_PROBE_CLASSES}/Probe.class"
     DEPENDS ${KINDLING_PROBE_SOURCES})
 add_custom_target(probe_classes ALL DEPENDS "${KINDLING_PROBE_CLASSES}/Probe.class")
 add_executable(kindling_linux_tests tests/linux/linux_launcher_test.cpp)
+target_include_directories(kindling_linux_tests PRIVATE tests)
 target_link_libraries(kindling_linux_tests PRIVATE GTest::gtest_main)
 add_dependencies(kindling_linux_tests probe_classes kindling_linux)
 

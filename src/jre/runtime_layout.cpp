@@ -109,6 +109,12 @@ String FindConfiguredVm(const String& home, bool* hasServerVm) {
 }
 
 bool MachineOfImage(const String& head, unsigned& machine) {
+    // An ELF library's class is its word size, which is all the launcher judges.
+    if (head.Length() >= 20 && head[0] == '\x7F' && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') {
+        if (head[4] != 1 && head[4] != 2) return false;
+        machine = head[4] == 2 ? kMachineAmd64 : kMachineI386;
+        return true;
+    }
     if (head.Length() < 0x40 || head[0] != 'M' || head[1] != 'Z') return false;
     unsigned long offset = Read16(head, 0x3C) | static_cast<unsigned long>(Read16(head, 0x3E)) << 16;
     if (offset > static_cast<unsigned long>(head.Length()) - 6) return false;

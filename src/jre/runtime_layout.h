@@ -36,7 +36,8 @@ void ParseJvmConfig(const String& content, StringList& vmNames);
 // The library (home\bin\<name>\jvm.dll on Windows) of the first VM listed in home's jvm.cfg that exists.
 String FindConfiguredVm(const String& home, bool* hasServerVm);
 
-// The machine type in a PE image's header, from its first bytes.
+// The machine type in a PE image's header, from its first bytes; for an ELF
+// image, the one of its word size (i386 for 32-bit, x86-64 for 64-bit).
 bool MachineOfImage(const String& head, unsigned& machine);
 bool ReadLibraryMachine(const String& path, unsigned& machine);
 // The machine type of this executable's own build.

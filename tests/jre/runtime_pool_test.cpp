@@ -304,7 +304,7 @@ TEST_F(RuntimePoolTest, JvmConfigIsReadOnlyWhenNoVariantFolderHoldsALibrary) {
     EXPECT_STREQ(FindJvmLibrary("C:\\j9\\", JvmType::Default).c_str(), "C:\\j9\\bin\\client\\jvm.dll");
 }
 
-TEST_F(RuntimePoolTest, MachineTypeFromThePeHeader) {
+TEST_F(RuntimePoolTest, MachineTypeFromThePeOrElfHeader) {
     std::string amd64 = PeImage(kMachineAmd64);
     std::string farHeader(0x200, '\0');
     farHeader[0] = 'M';
@@ -324,6 +324,10 @@ TEST_F(RuntimePoolTest, MachineTypeFromThePeHeader) {
         {"no PE signature", notPe, false, 0},
         {"no MZ", "stand-in, not a library", false, 0},
         {"cut short", amd64.substr(0, 0x43), false, 0},
+        {"ELF 64-bit", ElfImage(64), true, kMachineAmd64},
+        {"ELF 32-bit", ElfImage(32), true, kMachineI386},
+        {"ELF of no class", std::string("\x7F" "ELF\x03", 5) + std::string(40, '\0'), false, 0},
+        {"ELF cut short", ElfImage(64).substr(0, 12), false, 0},
     };
     for (const Case& c : cases) {
         unsigned machine = 0;

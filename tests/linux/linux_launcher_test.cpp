@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/pe_image.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -214,6 +216,19 @@ TEST_F(LinuxLauncherTest, ExitCodeAndMessageOfEveryPath) {
         EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
         EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
     }
+}
+
+// dlopen would refuse it with the loader's words; the launcher says it plainly.
+TEST_F(LinuxLauncherTest, ARuntimeOfTheOtherWordSizeIsNamedAsSuch) {
+    fs::path home = root / "jdk32";
+    WriteText(home / "release", "JAVA_VERSION=\"17.0.2\"\n");
+    WriteText(home / "lib/server/libjvm.so", ElfImage(32));
+    WriteText(home / "lib/libjava.so", ElfImage(32));
+    WriteIni("JRE Path=" + home.string() + "\n");
+    Outcome outcome = Run({});
+    EXPECT_EQ(outcome.exitCode, 255);
+    EXPECT_EQ(outcome.err, "This application needs a 64-bit Java runtime, but the Java VM library found is 32-bit:\n" +
+                               (home / "lib/server/libjvm.so").string() + "\n");
 }
 
 TEST_F(LinuxLauncherTest, TheVmsOwnWordsFollowTheRefusal) {
