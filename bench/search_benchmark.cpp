@@ -13,6 +13,7 @@
 #include "jre/runtime_search.h"
 #include "launcher/launcher.h"
 #include "support/pe_image.h"
+#include "wine_support.h"
 
 namespace {
 
@@ -26,26 +27,6 @@ const char* const kKeys[] = {
 const char* const kRoots[] = {"Software\\JavaSoft", "Software\\Eclipse Adoptium", "Software\\Azul Systems"};
 
 std::string Image() { return PeImage(sizeof(void*) == 8 ? 0x8664 : 0x14C); }
-
-void WriteFileBytes(const std::string& path, const std::string& content) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-    CloseHandle(file);
-}
-
-void DeleteKeyTree(HKEY root, const std::string& path) {
-    HKEY key;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-    char name[MAX_PATH];
-    DWORD length = MAX_PATH;
-    while (RegEnumKeyExA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
-        DeleteKeyTree(key, name);
-        length = MAX_PATH;
-    }
-    RegCloseKey(key);
-    RegDeleteKeyA(root, path.c_str());
-}
 
 void SetValue(const std::string& key, const char* name, const std::string& value) {
     HKEY created;

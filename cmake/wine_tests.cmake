@@ -96,6 +96,7 @@ add_executable(startup_compare bench/startup/compare.cpp)
 add_dependencies(startup_compare fakejvm)
 
 # Not a test: bench/search.sh runs it and prints the figures.
-add_executable(search_benchmark bench/search_benchmark.cpp $<TARGET_OBJECTS:kindling_objects>)
-target_include_directories(search_benchmark PRIVATE src res tests src/jvm/win32 "${KINDLING_JNI_INCLUDE}")
-target_link_libraries(search_benchmark PRIVATE comctl32 shell32 ole32)
+add_executable(search_benchmark bench/search_benchmark.cpp tests/wine/wine_support.cpp
+    $<TARGET_OBJECTS:kindling_objects>)
+target_include_directories(search_benchmark PRIVATE src res tests tests/wine src/jvm/win32 "${KINDLING_JNI_INCLUDE}")
+target_link_libraries(search_benchmark PRIVATE uidriver comctl32 shell32 ole32)
