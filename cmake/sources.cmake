@@ -23,6 +23,7 @@ set(KINDLING_PORTABLE_SOURCES
     src/jvm/main_thread.cpp
     src/jvm/streams.cpp
     src/jvm/exception_report.cpp
+    src/instance/instance_arguments.cpp
     src/instance/single_instance.cpp
     src/instance/instance_listener.cpp
     src/instance/instance_sync.cpp

@@ -76,7 +76,7 @@ void DispatchLaterStart(Launcher& launcher, unsigned replyThreadId) {
         request->replyThreadId = replyThreadId;
         request->launcher = &launcher;
         request->messageId = block.messageId;
-        request->arguments = ReadInstanceArguments(block);
+        request->arguments = UnpackInstanceArguments(block.packedArguments);
     }
     // The area is free for the next later start once it has been read.
     os::SignalEvent(launcher.instanceSync.taken);

@@ -96,7 +96,7 @@ bool HandArgumentsOver(Launcher& launcher, const String& name) {
     // The answer may come before the wait begins: the queue must exist first.
     os::EnsureMessageQueue();
     if (!TakeTurn(launcher, name)) return false;
-    if (!WriteInstanceArguments(launcher)) return false;
+    if (!PackInstanceArguments(launcher.arguments, launcher.instanceBlock->packedArguments)) return false;
     bool posted = PostInstanceRequest(launcher);
     Trace("single instance: later start of %s, %s", name.c_str(), posted ? "request posted" : "no listener to post to");
     return posted;
@@ -137,39 +137,6 @@ String InstanceObjectName(const String& modulePath) {
     String name = modulePath;
     name.Replace('\\', '_');
     return name;
-}
-
-bool InstanceArgumentsFit(const StringList& arguments) {
-    long total = 1;  // the closing NUL
-    for (int i = 0; i < arguments.Count(); ++i) total += arguments[i].Length() + 1;
-    return total <= kPackedArgumentsSize;
-}
-
-bool WriteInstanceArguments(Launcher& launcher) {
-    if (!InstanceArgumentsFit(launcher.arguments)) return false;
-    char* area = launcher.instanceBlock->packedArguments;
-    memset(area, 0, kPackedArgumentsSize);
-    int offset = 0;
-    for (int i = 0; i < launcher.arguments.Count(); ++i) {
-        const String& argument = launcher.arguments[i];
-        memcpy(area + offset, argument.c_str(), static_cast<size_t>(argument.Length()));
-        offset += argument.Length() + 1;
-    }
-    return true;
-}
-
-StringList ReadInstanceArguments(const InstanceBlock& block) {
-    const char* area = block.packedArguments;
-    StringList arguments;
-    int start = 0;
-    // A string still being collected when the walk passes 1038 is dropped.
-    for (int i = 0; i <= kPackedArgumentsSize - 2; ++i) {
-        if (area[i] != '\0') continue;
-        arguments.Append(String(area + start, i - start));
-        if (area[i + 1] == '\0') break;
-        start = i + 1;
-    }
-    return arguments;
 }
 
 bool PostInstanceRequest(Launcher& launcher) {

@@ -5,11 +5,10 @@
 
 #include "framework/kstring.h"
 #include "framework/string_list.h"
+#include "instance/instance_arguments.h"
 #include "platform/platform.h"
 
 class Launcher;
-
-constexpr int kPackedArgumentsSize = 1040;
 
 // Shared by every process started from one executable file. Its fields are
 // 32-bit in every build, so a 32- and a 64-bit process meet on one layout.
@@ -41,10 +40,6 @@ bool SetUpSingleInstance(Launcher& launcher);
 bool JoinInstance(Launcher& launcher, const String& name);
 // The executable's path with every backslash replaced by an underscore.
 String InstanceObjectName(const String& modulePath);
-// True when the arguments, each with its NUL, and the closing NUL fit the area.
-bool InstanceArgumentsFit(const StringList& arguments);
-bool WriteInstanceArguments(Launcher& launcher);
-StringList ReadInstanceArguments(const InstanceBlock& block);
 // Posts the later start's request, retrying while the first instance is
 // still starting its listener; false when it never could.
 bool PostInstanceRequest(Launcher& launcher);

@@ -61,11 +61,9 @@ TEST(InstanceArguments, PackingAndUnpacking) {
         SCOPED_TRACE(c.name);
         InstanceBlock block;
         memset(&block, 'o', sizeof block);  // what a longer earlier request left
-        Launcher launcher;
-        launcher.instanceBlock = &block;
-        launcher.arguments = List(c.arguments);
-        EXPECT_EQ(InstanceArgumentsFit(launcher.arguments), c.fits);
-        ASSERT_EQ(WriteInstanceArguments(launcher), c.fits);
+        StringList arguments = List(c.arguments);
+        EXPECT_EQ(InstanceArgumentsFit(arguments), c.fits);
+        ASSERT_EQ(PackInstanceArguments(arguments, block.packedArguments), c.fits);
         if (!c.fits) {
             EXPECT_EQ(Area(block), std::string(kPackedArgumentsSize, 'o')) << "nothing is written";
             continue;
@@ -74,8 +72,7 @@ TEST(InstanceArguments, PackingAndUnpacking) {
         for (const std::string& a : c.arguments) expected += a + '\0';
         expected.resize(kPackedArgumentsSize, '\0');
         EXPECT_EQ(Area(block), expected);
-        EXPECT_EQ(Strings(ReadInstanceArguments(block)), c.delivered);
-        launcher.instanceBlock = nullptr;
+        EXPECT_EQ(Strings(UnpackInstanceArguments(block.packedArguments)), c.delivered);
     }
 }
 
@@ -97,7 +94,7 @@ TEST(InstanceArguments, TheWalkEndsAtByte1038) {
         ASSERT_EQ(c.area.size(), 1040u);
         InstanceBlock block = {};
         memcpy(block.packedArguments, c.area.data(), c.area.size());
-        EXPECT_EQ(Strings(ReadInstanceArguments(block)), c.read);
+        EXPECT_EQ(Strings(UnpackInstanceArguments(block.packedArguments)), c.read);
     }
 }
 
@@ -378,10 +375,7 @@ protected:
     }
     // A later start's arguments and its request, as it would leave them.
     void Request(const std::vector<std::string>& arguments, unsigned replyThread) {
-        StringList saved = launcher.arguments;
-        launcher.arguments = List(arguments);
-        ASSERT_TRUE(WriteInstanceArguments(launcher));
-        launcher.arguments = saved;
+        ASSERT_TRUE(PackInstanceArguments(List(arguments), launcher.instanceBlock->packedArguments));
         fake.queues[listenerId].push_back({0xC0DE, replyThread});
     }
     void RunListener() {

@@ -26,8 +26,6 @@
 
 namespace {
 
-// The argument area of the Windows build's shared block, with its rules.
-constexpr int kArgumentArea = kPackedArgumentsSize;
 // How long a later start waits for a first instance that holds the lock but does not listen yet.
 constexpr int kConnectAttempts = 200;
 constexpr long kConnectPauseNs = 10 * 1000 * 1000;
@@ -35,7 +33,7 @@ constexpr long kConnectPauseNs = 10 * 1000 * 1000;
 struct Request {
     Launcher* launcher;
     int connection;
-    char area[kArgumentArea];
+    char area[kPackedArgumentsSize];
 };
 
 int lockFile = -1;
@@ -96,33 +94,6 @@ bool ReadAll(int descriptor, void* data, size_t size) {
     return true;
 }
 
-// Each argument followed by a NUL, one more NUL at the end, the rest NUL.
-bool PackArguments(const StringList& arguments, char* area) {
-    int total = 1;
-    for (int i = 0; i < arguments.Count(); ++i) total += arguments[i].Length() + 1;
-    if (total > kArgumentArea) return false;
-    memset(area, 0, kArgumentArea);
-    int at = 0;
-    for (int i = 0; i < arguments.Count(); ++i) {
-        memcpy(area + at, arguments[i].c_str(), static_cast<size_t>(arguments[i].Length()));
-        at += arguments[i].Length() + 1;
-    }
-    return true;
-}
-
-// As the Windows build reads its block: an empty argument ends the list.
-void UnpackArguments(const char* area, StringList& arguments) {
-    String current;
-    for (int i = 0; i < kArgumentArea - 1; ++i) {
-        if (area[i]) {
-            current += area[i];
-            continue;
-        }
-        arguments.Append(current);
-        if (!area[i + 1]) return;
-        current.Empty();
-    }
-}
 
 // The user's runtime directory, or a folder of the user's own below /tmp.
 bool RuntimeFolder(String& folder) {
@@ -179,8 +150,7 @@ void CallSecondaryMain(Launcher& launcher, JNIEnv* env, int connection, const ch
         intForm = true;
     }
     if (!method) return;
-    StringList arguments;
-    UnpackArguments(area, arguments);
+    StringList arguments = UnpackInstanceArguments(area);
     jobjectArray array = NewJavaStringArray(env, arguments);
     if (!array) return;
     if (intForm) {
@@ -224,7 +194,7 @@ unsigned long ListenForLaterStarts(void* parameter) {
         pthread_attr_t attributes;
         pthread_attr_init(&attributes);
         pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-        bool started = request && ReadAll(connection, request->area, kArgumentArea);
+        bool started = request && ReadAll(connection, request->area, kPackedArgumentsSize);
         if (started) {
             request->launcher = launcher;
             request->connection = connection;
@@ -255,8 +225,8 @@ bool BecomeFirstInstance(Launcher& launcher) {
 }
 
 bool HandOverArguments(const Launcher& launcher) {
-    char area[kArgumentArea];
-    if (!PackArguments(launcher.arguments, area)) {
+    char area[kPackedArgumentsSize];
+    if (!PackInstanceArguments(launcher.arguments, area)) {
         Trace("single instance: the arguments do not fit");
         return false;
     }
