@@ -117,8 +117,8 @@ protected:
     }
 
     // A first instance whose stdout the test reads (and stdin it writes, when asked);
-    // returns once main has printed "ready".
-    pid_t StartServing(FILE*& out, int* input = nullptr) {
+    // returns once it has printed its first line (main's "ready").
+    pid_t StartServing(FILE*& out, int* input = nullptr, const std::string& firstLine = "ready\n") {
         int pipeEnds[2], inputEnds[2];
         if (pipe(pipeEnds) != 0 || pipe(inputEnds) != 0) return -1;
         pid_t child = fork();
@@ -144,8 +144,39 @@ protected:
         }
         out = fdopen(pipeEnds[0], "r");
         char line[64] = "";
-        if (!fgets(line, sizeof line, out) || std::string(line) != "ready\n") return -1;
+        if (!fgets(line, sizeof line, out) || std::string(line) != firstLine) return -1;
         return child;
+    }
+    // A later start in the background, tracing to `trace`; returns once it has
+    // handed its arguments over (seen through inotify on its trace).
+    pid_t StartHandingOver(const std::vector<std::string>& args, const fs::path& trace) {
+        WriteText(trace, "");
+        int watch = inotify_init1(IN_CLOEXEC);
+        if (watch < 0 || inotify_add_watch(watch, trace.c_str(), IN_MODIFY) < 0) return -1;
+        pid_t later = fork();
+        if (later == 0) {
+            if (chdir(app.c_str()) != 0) _exit(120);
+            setenv("KINDLING_TRACE", trace.c_str(), 1);
+            int devnull = open("/dev/null", O_RDWR);
+            dup2(devnull, 0);
+            dup2(devnull, 1);
+            std::string exe = (app / "probe").string();
+            std::vector<std::string> copies = args;
+            std::vector<char*> argv = {exe.data()};
+            for (std::string& arg : copies) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            execv(exe.c_str(), argv.data());
+            _exit(121);
+        }
+        char events[4096];
+        while (ReadText(trace).find("single instance: arguments handed over") == std::string::npos) {
+            if (read(watch, events, sizeof events) <= 0) {
+                later = -1;
+                break;
+            }
+        }
+        close(watch);
+        return later;
     }
     static std::string Rest(FILE* out) {
         std::string text;
@@ -414,35 +445,42 @@ TEST_F(LinuxLauncherTest, WithoutSecondaryMainTheLaterStartWaitsForTheFirstToEnd
     int input = -1;
     pid_t first = StartServing(out, &input);
     ASSERT_GT(first, 0);
-    fs::path trace = root / "later-trace.txt";
-    WriteText(trace, "");
-    int watch = inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, trace.c_str(), IN_MODIFY), 0);
-    pid_t later = fork();
-    if (later == 0) {
-        if (chdir(app.c_str()) != 0) _exit(120);
-        setenv("KINDLING_TRACE", trace.c_str(), 1);
-        int devnull = open("/dev/null", O_RDWR);
-        dup2(devnull, 0);
-        dup2(devnull, 1);
-        std::string exe = (app / "probe").string();
-        char* argv[] = {exe.data(), nullptr};
-        execv(exe.c_str(), argv);
-        _exit(121);
-    }
     // The first instance ends only once the later start has handed its arguments over.
-    char events[4096];
-    while (ReadText(trace).find("single instance: arguments handed over") == std::string::npos) {
-        ASSERT_GT(read(watch, events, sizeof events), 0);
-    }
-    close(watch);
+    pid_t later = StartHandingOver({}, root / "later-trace.txt");
+    ASSERT_GT(later, 0);
     ASSERT_EQ(write(input, "\n", 1), 1);
     close(input);
     EXPECT_EQ(Wait(first), 0);
     EXPECT_EQ(Wait(later), 0);
     // The printed "ready" was all the first instance's own output.
     EXPECT_EQ(Rest(out), "");
+}
+
+// The custom system class loader holds the first instance inside its VM's
+// creation; a later start arriving then is served once the VM exists.
+TEST_F(LinuxLauncherTest, ALaterStartBeforeTheVmExistsIsServedOnceItDoes) {
+    WriteIni(JrePathLine() + "\nVirtual Machine Parameters=-Djava.system.class.loader=Hold",
+             "[Application]\nSingle Instance=yes\n[Class Path]\nClass Path=classes\n");
+    FILE* out = nullptr;
+    int input = -1;
+    fs::path firstTrace = root / "first-trace.txt";
+    setenv("KINDLING_TRACE", firstTrace.c_str(), 1);
+    pid_t first = StartServing(out, &input, "holding\n");
+    unsetenv("KINDLING_TRACE");
+    ASSERT_GT(first, 0);
+    pid_t later = StartHandingOver({"a", "b"}, root / "later-trace.txt");
+    ASSERT_GT(later, 0);
+    EXPECT_EQ(ReadText(firstTrace).find("VM created"), std::string::npos) << "the VM was to be still in the making";
+    ASSERT_EQ(write(input, "\n", 1), 1);  // the VM's creation goes on
+    EXPECT_EQ(Wait(later), 2);            // secondaryMain's answer: the number of arguments
+    EXPECT_EQ(Run({"stop"}).exitCode, 1);
+    close(input);
+    EXPECT_EQ(Wait(first), 0);
+    EXPECT_NE(ReadText(firstTrace).find("VM created: 0"), std::string::npos) << ReadText(firstTrace);
+    // main and the deferred request start together once the VM exists.
+    std::string rest = Rest(out);
+    for (const char* line : {"ready\n", "secondary:61,62\n", "secondary:73746f70\nmain ends\n"})
+        EXPECT_NE(rest.find(line), std::string::npos) << line << " in " << rest;
 }
 
 TEST_F(LinuxLauncherTest, SingleInstanceIsOnlyForYesInSmallLetters) {
