@@ -97,8 +97,8 @@ TEST_F(VmOptionsTest, ExpandEnvironmentHasNoLengthLimit) {
     EXPECT_EQ(static_cast<size_t>(text.Length()), 7 + 100000 + jars.size());
 }
 
-// Each lookup costs the size of the environment (a long time under Wine):
-// 67,000 references to one name took more than 30 s.
+// Each lookup goes through the system and copies the whole value: a name
+// used thousands of times in one option is read once.
 TEST_F(VmOptionsTest, ExpandEnvironmentLooksUpARepeatedNameOnce) {
     fake.environment["JARS"] = "lib";
     std::string text;
