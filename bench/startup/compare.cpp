@@ -4,35 +4,11 @@
 // fall on every launcher alike; medians and their ratios to the first
 // launcher are printed.
 //   startup_compare.exe <runs> <fakejvm.dll> [--splash <picture>] <label>=<kindling.exe>...
-#include <windows.h>
-
 #include <stdio.h>
-#include <stdlib.h>
 
-#include <algorithm>
-#include <string>
-#include <vector>
+#include "start_timing.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::string content;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE) return content;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) content.append(buffer, read);
-    CloseHandle(file);
-    return content;
-}
-
-void WriteAll(const std::string& path, const std::string& content) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-    CloseHandle(file);
-}
 
 struct Launcher {
     std::string label;
@@ -42,31 +18,7 @@ struct Launcher {
 
 // One start; the time to JNI_CreateJavaVM in ms, or a negative value.
 double RunOnce(const Launcher& launcher, const std::string& record) {
-    DeleteFileA(record.c_str());
-    std::string exe = launcher.folder + "\\run.exe";
-    std::string commandLine = "run.exe";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, launcher.folder.c_str(),
-                        &startup, &process))
-        return -1;
-    WaitForSingleObject(process.hProcess, 60000);
-    DWORD code = 1;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    std::string content = ReadAll(record);
-    const std::string key = "create.sinceStart=";
-    size_t at = content.find(key);
-    if (code != 0 || at == std::string::npos) return -2;
-    return atof(content.c_str() + at + key.size()) / 1000.0;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return TimeToCreate(launcher.folder + "\\run.exe", launcher.folder, record);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "jvm/jvm.h"
 #include "launcher/messages.h"
+#include "launcher/trace.h"
 #include "platform/platform.h"
 
 namespace {
@@ -136,6 +137,19 @@ bool IsOtherWordSize(const String& path, unsigned* found) {
     // A file whose header cannot be read is left to the loader to judge.
     if (!ReadLibraryMachine(path, machine) || machine == OwnMachine()) return false;
     if (found) *found = machine;
+    return true;
+}
+
+bool UsableLibrary(const String& library, const String& home) {
+    if (library.IsEmpty()) {
+        Trace("  passed over: no jvm.dll for the JVM type in %s", home.c_str());
+        return false;
+    }
+    unsigned machine = 0;
+    if (IsOtherWordSize(library, &machine)) {
+        if (Tracing()) Trace("  passed over: %s is %s", library.c_str(), WordSizeText(machine).c_str());
+        return false;
+    }
     return true;
 }
 

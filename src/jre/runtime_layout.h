@@ -46,3 +46,6 @@ unsigned OwnMachine();
 bool IsOtherWordSize(const String& path, unsigned* found = nullptr);
 // "32-bit" or "64-bit", from the string table.
 String WordSizeText(unsigned machine);
+// True when a search may take the library found below home: there is one and
+// it has our word size. The trace says why a home is passed over.
+bool UsableLibrary(const String& library, const String& home);

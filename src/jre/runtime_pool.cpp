@@ -54,16 +54,7 @@ String ProbeHome(const Launcher& launcher, String& home, RuntimeKind kind, bool&
         home += runtimeFolder;
         library = FindJvmLibrary(home, lookup, &hasServerVm);
     }
-    if (library.IsEmpty()) {
-        Trace("  passed over: no jvm.dll for the JVM type in %s", home.c_str());
-        return library;
-    }
-    unsigned machine = 0;
-    if (IsOtherWordSize(library, &machine)) {
-        if (Tracing()) Trace("  passed over: %s is %s", library.c_str(), WordSizeText(machine).c_str());
-        return String();
-    }
-    return library;
+    return UsableLibrary(library, home) ? library : String();
 }
 
 // An earlier candidate of the same home: its version gains the more precise

@@ -93,16 +93,7 @@ bool ProbeRegistryInstallation(const Launcher& launcher, const char* keyPath, co
     } else {
         library = FindJvmLibrary(home, lookup, &hasServerVm);
     }
-    if (library.IsEmpty()) {
-        Trace("  passed over: no jvm.dll for the JVM type in %s", home.c_str());
-        return false;
-    }
-    unsigned machine = 0;
-    if (IsOtherWordSize(library, &machine)) {
-        if (Tracing()) Trace("  passed over: %s is %s", library.c_str(), WordSizeText(machine).c_str());
-        return false;
-    }
-    return true;
+    return UsableLibrary(library, home);
 }
 
 void CollectRegistryCandidates(const Launcher& launcher, const char* keyPath, Array<RuntimeCandidate>& candidates) {

@@ -10,6 +10,7 @@
 #include "jre/runtime_layout.h"
 #include "launcher/launcher.h"
 #include "support/fake_platform.h"
+#include "support/runtime_settings.h"
 #include "support/pe_image.h"
 
 namespace {
@@ -35,14 +36,7 @@ protected:
     }
     void Configure(Launcher& launcher, const char* source, const char* minimum, const char* maximum,
                    const char* preferred, const char* type = "") {
-        auto& runtime = fake.Ini()[ini::kRuntimeSection];
-        runtime["Main Class"] = "A";
-        runtime["JVM Source"] = source;
-        runtime["JVM Type"] = type;
-        runtime["Minimum Version"] = minimum;
-        runtime["Maximum Version"] = maximum;
-        runtime["Preferred versions"] = preferred;
-        ASSERT_TRUE(ReadConfiguration(launcher));
+        ConfigureRuntimeSearch(launcher, source, type, minimum, maximum, preferred);
     }
     std::string Registered(const char* source = "", const char* minimum = "any", const char* maximum = "any",
                            const char* preferred = "") {

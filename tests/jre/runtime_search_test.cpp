@@ -6,6 +6,7 @@
 #include "config/configuration.h"
 #include "launcher/launcher.h"
 #include "support/fake_platform.h"
+#include "support/runtime_settings.h"
 
 namespace {
 
@@ -22,14 +23,7 @@ protected:
     // Launcher fields as ReadConfiguration leaves them for these values.
     void Configure(Launcher& launcher, const char* source, const char* type, const char* minimum,
                    const char* maximum, const char* preferred) {
-        auto& runtime = fake.Ini()[ini::kRuntimeSection];
-        runtime["Main Class"] = "A";
-        runtime["JVM Source"] = source;
-        runtime["JVM Type"] = type;
-        runtime["Minimum Version"] = minimum;
-        runtime["Maximum Version"] = maximum;
-        runtime["Preferred versions"] = preferred;
-        ASSERT_TRUE(ReadConfiguration(launcher));
+        ConfigureRuntimeSearch(launcher, source, type, minimum, maximum, preferred);
     }
     std::string Registered(Launcher& launcher) {
         String home;

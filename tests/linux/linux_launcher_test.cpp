@@ -85,6 +85,12 @@ protected:
         WriteText(app / "probe.ini", "[Java Runtime Environment]\nMain Class=Probe\n" + runtimeLines + "\n" + rest);
     }
     std::string JrePathLine() const { return "JRE Path=" + jdk.string(); }
+    // The JDK under test, Single Instance on, main in mainClass.
+    void WriteSingleInstanceIni(const std::string& mainClass = "Probe", const std::string& runtimeLines = "") {
+        WriteText(app / "probe.ini", "[Java Runtime Environment]\nMain Class=" + mainClass + "\n" + JrePathLine() +
+                                         "\n" + runtimeLines +
+                                         "\n[Application]\nSingle Instance=yes\n[Class Path]\nClass Path=classes\n");
+    }
 
     Outcome Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment = {}) {
         pid_t child = fork();
@@ -396,7 +402,7 @@ TEST_F(LinuxLauncherTest, RuntimeBesideTheExecutableComesFirst) {
 }
 
 TEST_F(LinuxLauncherTest, LaterStartsHandTheirArgumentsToTheFirstInstance) {
-    WriteIni(JrePathLine(), "[Application]\nSingle Instance=yes\n[Class Path]\nClass Path=classes\n");
+    WriteSingleInstanceIni();
     FILE* out = nullptr;
     pid_t first = StartServing(out);
     ASSERT_GT(first, 0);
@@ -425,8 +431,7 @@ TEST_F(LinuxLauncherTest, LaterStartsHandTheirArgumentsToTheFirstInstance) {
 }
 
 TEST_F(LinuxLauncherTest, AVoidSecondaryMainReleasesTheLaterStartFirst) {
-    WriteText(app / "probe.ini", "[Java Runtime Environment]\nMain Class=VoidSecondary\n" + JrePathLine() +
-                                     "\n[Application]\nSingle Instance=yes\n[Class Path]\nClass Path=classes\n");
+    WriteSingleInstanceIni("VoidSecondary");
     FILE* out = nullptr;
     int input = -1;
     pid_t first = StartServing(out, &input);
@@ -439,8 +444,7 @@ TEST_F(LinuxLauncherTest, AVoidSecondaryMainReleasesTheLaterStartFirst) {
 }
 
 TEST_F(LinuxLauncherTest, WithoutSecondaryMainTheLaterStartWaitsForTheFirstToEnd) {
-    WriteText(app / "probe.ini", "[Java Runtime Environment]\nMain Class=Quiet\n" + JrePathLine() +
-                                     "\n[Application]\nSingle Instance=yes\n[Class Path]\nClass Path=classes\n");
+    WriteSingleInstanceIni("Quiet");
     FILE* out = nullptr;
     int input = -1;
     pid_t first = StartServing(out, &input);
@@ -459,8 +463,7 @@ TEST_F(LinuxLauncherTest, WithoutSecondaryMainTheLaterStartWaitsForTheFirstToEnd
 // The custom system class loader holds the first instance inside its VM's
 // creation; a later start arriving then is served once the VM exists.
 TEST_F(LinuxLauncherTest, ALaterStartBeforeTheVmExistsIsServedOnceItDoes) {
-    WriteIni(JrePathLine() + "\nVirtual Machine Parameters=-Djava.system.class.loader=Hold",
-             "[Application]\nSingle Instance=yes\n[Class Path]\nClass Path=classes\n");
+    WriteSingleInstanceIni("Probe", "Virtual Machine Parameters=-Djava.system.class.loader=Hold");
     FILE* out = nullptr;
     int input = -1;
     fs::path firstTrace = root / "first-trace.txt";
@@ -502,7 +505,7 @@ TEST_F(LinuxLauncherTest, SingleInstanceIsOnlyForYesInSmallLetters) {
 }
 
 TEST_F(LinuxLauncherTest, CopiesInTwoFoldersAreTwoFirstInstances) {
-    WriteIni(JrePathLine(), "[Application]\nSingle Instance=yes\n[Class Path]\nClass Path=classes\n");
+    WriteSingleInstanceIni();
     FILE* out = nullptr;
     pid_t first = StartServing(out);
     ASSERT_GT(first, 0);

@@ -122,6 +122,18 @@ bool WriteQuarterIcon(const std::string& path, std::string& error) {
     return true;
 }
 
+// The four quarters in their colours, drawn into a metafile.
+static void FillQuarters(HDC dc, int width, int height) {
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        int left = quarter % 2 ? width / 2 : 0, top = quarter / 2 ? height / 2 : 0;
+        RECT rect = {left, top, quarter % 2 ? width : width / 2, quarter / 2 ? height : height / 2};
+        Rgba c = QuarterColor(left, top, width, height);
+        HBRUSH brush = CreateSolidBrush(RGB(c.r, c.g, c.b));
+        FillRect(dc, &rect, brush);
+        DeleteObject(brush);
+    }
+}
+
 bool WriteQuarterEmf(const std::string& path, int width, int height, std::string& error) {
     HDC screen = GetDC(nullptr);
     int dpiX = GetDeviceCaps(screen, LOGPIXELSX), dpiY = GetDeviceCaps(screen, LOGPIXELSY);
@@ -132,14 +144,7 @@ bool WriteQuarterEmf(const std::string& path, int width, int height, std::string
         error = "CreateEnhMetaFile failed";
         return false;
     }
-    for (int quarter = 0; quarter < 4; ++quarter) {
-        int left = quarter % 2 ? width / 2 : 0, top = quarter / 2 ? height / 2 : 0;
-        RECT rect = {left, top, quarter % 2 ? width : width / 2, quarter / 2 ? height : height / 2};
-        Rgba c = QuarterColor(left, top, width, height);
-        HBRUSH brush = CreateSolidBrush(RGB(c.r, c.g, c.b));
-        FillRect(dc, &rect, brush);
-        DeleteObject(brush);
-    }
+    FillQuarters(dc, width, height);
     HENHMETAFILE file = CloseEnhMetaFile(dc);
     if (!file) {
         error = "CloseEnhMetaFile failed";
@@ -159,14 +164,7 @@ bool WriteQuarterWmf(const std::string& path, int width, int height, std::string
     // The player maps the picture's own window onto the target rectangle.
     SetWindowOrgEx(dc, 0, 0, nullptr);
     SetWindowExtEx(dc, width, height, nullptr);
-    for (int quarter = 0; quarter < 4; ++quarter) {
-        int left = quarter % 2 ? width / 2 : 0, top = quarter / 2 ? height / 2 : 0;
-        RECT rect = {left, top, quarter % 2 ? width : width / 2, quarter / 2 ? height : height / 2};
-        Rgba c = QuarterColor(left, top, width, height);
-        HBRUSH brush = CreateSolidBrush(RGB(c.r, c.g, c.b));
-        FillRect(dc, &rect, brush);
-        DeleteObject(brush);
-    }
+    FillQuarters(dc, width, height);
     HMETAFILE file = CloseMetaFile(dc);
     UINT size = file ? GetMetaFileBitsEx(file, 0, nullptr) : 0;
     std::string records(size, '\0');
