@@ -314,7 +314,7 @@ TEST_F(DriverTest, BackgroundRunsKeepOneProgramRunningWhileOthersComeAndGo) {
     EXPECT_EQ(codes, (std::vector<unsigned long>{3, 4, 5}));
     EXPECT_FALSE(first.Ended()) << "the first is still running";
     const RunResult& r = first.Result();
-    EXPECT_TRUE(r.timedOut);
+    EXPECT_TRUE(r.timedOut) << uidriver::Describe(r) << "pid.txt: " << ReadFile("pid.txt");
 }
 
 // A crash dialog would leave the target hanging until the timeout.
