@@ -361,6 +361,19 @@ const Control* SeenWindow::FindControl(int id) const {
     return nullptr;
 }
 
+bool StartWithRetries(const std::function<bool(DWORD* error)>& start, DWORD* error, int* retries) {
+    *retries = 0;
+    for (int attempt = 1;; ++attempt) {
+        if (start(error)) return true;
+        if (*error != ERROR_INTERNAL_ERROR || attempt == kMaxStartAttempts) return false;
+        ++*retries;
+        std::fprintf(stderr, "uidriver: CreateProcess failed with error %lu, try %d of %d; trying again\n",
+                     static_cast<unsigned long>(*error), attempt, kMaxStartAttempts);
+        // The failure is Wine's own and passes as the prefix settles; give it a moment.
+        Sleep(50u * static_cast<unsigned>(attempt));
+    }
+}
+
 RunResult Run(const RunOptions& options) {
     RunResult result;
     std::vector<char> commandLine(options.commandLine.begin(), options.commandLine.end());
@@ -379,11 +392,21 @@ RunResult Run(const RunOptions& options) {
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(options.program.empty() ? nullptr : options.program.c_str(),
-                        options.commandLine.empty() ? nullptr : commandLine.data(), nullptr, nullptr, FALSE,
-                        CREATE_SUSPENDED, environment.empty() ? nullptr : environment.data(),
-                        options.workingDir.empty() ? nullptr : options.workingDir.c_str(), &si, &pi)) {
-        result.error = LastError("CreateProcess");
+    auto createProcess = [&](DWORD* error) {
+        // CreateProcessA may write into the command line: each try gets it afresh.
+        std::vector<char> line = commandLine;
+        if (CreateProcessA(options.program.empty() ? nullptr : options.program.c_str(),
+                           options.commandLine.empty() ? nullptr : line.data(), nullptr, nullptr, FALSE,
+                           CREATE_SUSPENDED, environment.empty() ? nullptr : environment.data(),
+                           options.workingDir.empty() ? nullptr : options.workingDir.c_str(), &si, &pi))
+            return true;
+        *error = GetLastError();
+        return false;
+    };
+    DWORD error = 0;
+    if (!StartWithRetries(createProcess, &error, &result.startRetries)) {
+        result.error = "CreateProcess failed, error " + std::to_string(error);
+        if (result.startRetries) result.error += " (" + std::to_string(result.startRetries + 1) + " tries)";
         if (job) CloseHandle(job);
         return result;
     }
@@ -463,6 +486,9 @@ RunResult Run(const RunOptions& options) {
         }
     }
 
+    if (exited)
+        for (DWORD pid : ProcessesOf(job, pi.dwProcessId))
+            if (pid != pi.dwProcessId) result.leftRunning.push_back(pid);
     DWORD code = 0;
     if (GetExitCodeProcess(pi.hProcess, &code)) result.exitCode = code;
     CloseHandle(pi.hProcess);
@@ -499,6 +525,12 @@ std::string Describe(const RunResult& r) {
     else
         s += "exit code " + Hex(r.exitCode) + " (" + std::to_string(static_cast<long>(r.exitCode)) + ")\n";
     if (!r.error.empty()) s += "error: " + r.error + "\n";
+    if (!r.leftRunning.empty()) {
+        s += "left running (killed):";
+        for (unsigned long pid : r.leftRunning) s += " pid " + std::to_string(pid);
+        s += "\n";
+    }
+    if (r.startRetries) s += "started after " + std::to_string(r.startRetries) + " failed tries (error 1359)\n";
     s += std::to_string(r.windows.size()) + " window(s)\n";
     for (size_t i = 0; i < r.windows.size(); ++i) s += "window " + std::to_string(i) + ": " + Describe(r.windows[i]);
     return s;

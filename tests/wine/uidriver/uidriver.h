@@ -71,12 +71,28 @@ constexpr unsigned long kKilledExitCode = 0xDEAD0001UL;
 
 struct RunResult {
     bool started = false;
+    // Starts that failed with ERROR_INTERNAL_ERROR and were tried again.
+    int startRetries = 0;
     bool timedOut = false;      // the target was killed; exitCode is kKilledExitCode
     unsigned long exitCode = 0; // full 32-bit GetExitCodeProcess value
     unsigned long processId = 0;
+    // Processes the target started that were still running when it ended
+    // (the driver kills them); a crash that starts a debugger leaves one.
+    std::vector<unsigned long> leftRunning;
     std::vector<SeenWindow> windows;
     std::string error;
 };
+
+// Wine can fail a process start with ERROR_INTERNAL_ERROR while the
+// prefix is busy with another process's end; such a start is tried again,
+// at most this many times in all. Any other error is final.
+constexpr int kMaxStartAttempts = 5;
+
+// Calls start until it succeeds, fails with another error than
+// ERROR_INTERNAL_ERROR, or has been called kMaxStartAttempts times.
+// start returns its success and sets *error on failure. Returns the
+// success; *retries counts the calls after the first.
+bool StartWithRetries(const std::function<bool(DWORD* error)>& start, DWORD* error, int* retries);
 
 // Starts the target and watches the visible top-level windows of it and of
 // the processes it starts, until it exits or the timeout kills them all.

@@ -320,8 +320,51 @@ TEST_F(DriverTest, BackgroundRunsKeepOneProgramRunningWhileOthersComeAndGo) {
 // A crash dialog would leave the target hanging until the timeout.
 TEST_F(DriverTest, CrashEndsWithTheExceptionCode) {
     RunResult r = uidriver::Run(Options("crash"));
+    SCOPED_TRACE(uidriver::Describe(r));
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(0xC0000005UL, r.exitCode);
+    // No debugger attached to it: the prefix's next process start could
+    // fail while one was still at work.
+    EXPECT_TRUE(r.leftRunning.empty());
+}
+
+TEST(StartWithRetries, TriesAgainOnlyForWinesInternalError) {
+    const struct {
+        const char* name;
+        std::vector<DWORD> errors;  // each call's failure, in order; then success
+        bool started;
+        int calls;
+        int retries;
+        DWORD error;
+    } kCases[] = {
+        {"first call starts", {}, true, 1, 0, 0},
+        {"two internal errors, then a start", {ERROR_INTERNAL_ERROR, ERROR_INTERNAL_ERROR}, true, 3, 2, 0},
+        {"another error is final", {ERROR_FILE_NOT_FOUND}, false, 1, 0, ERROR_FILE_NOT_FOUND},
+        {"internal error, then another", {ERROR_INTERNAL_ERROR, ERROR_ACCESS_DENIED}, false, 2, 1,
+         ERROR_ACCESS_DENIED},
+        {"the internal error for ever is bounded", std::vector<DWORD>(50, ERROR_INTERNAL_ERROR), false,
+         uidriver::kMaxStartAttempts, uidriver::kMaxStartAttempts - 1, ERROR_INTERNAL_ERROR},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        auto start = [&](DWORD* error) {
+            if (static_cast<size_t>(calls) < c.errors.size()) {
+                *error = c.errors[static_cast<size_t>(calls++)];
+                return false;
+            }
+            ++calls;
+            return true;
+        };
+        DWORD error = 0;
+        int retries = -1;
+        EXPECT_EQ(c.started, uidriver::StartWithRetries(start, &error, &retries));
+        EXPECT_EQ(c.calls, calls);
+        EXPECT_EQ(c.retries, retries);
+        if (!c.started) {
+            EXPECT_EQ(c.error, error);
+        }
+    }
 }
 
 TEST_F(DriverTest, CommandLineReachesTheTargetUnchanged) {
@@ -419,9 +462,11 @@ TEST(Describe, NamesWhatAFailingTestNeeds) {
     w.ownerClassName = "Owner";
     w.reply = "pressed button 1";
     r.windows.push_back(w);
+    r.startRetries = 2;
+    r.leftRunning = {4242};
     std::string d = uidriver::Describe(r);
     for (const char* part : {"0xFFFFFFFF (-1)", "\"Error\"", "message: \"body \\\"quoted\\\"\\n\"",
-                             "\"Owner\"", "pressed button 1"})
+                             "\"Owner\"", "pressed button 1", "after 2 failed tries", "killed): pid 4242"})
         EXPECT_NE(std::string::npos, d.find(part)) << part << "\n" << d;
 
     r.timedOut = true;
