@@ -2,6 +2,8 @@
 # the product and of the Wine test programs, and every test ctest runs.
 enable_testing()
 find_package(GTest REQUIRED)
+# The tests and tools built here get the product's warnings too.
+add_compile_options(-Wall -Wextra)
 
 # The portable core over the in-memory fake seam, plain (for the JNI tests,
 # whose JVM does not run under the sanitizers) and checked.

@@ -174,7 +174,9 @@ TEST(RealJvm, FailuresBeforeMainEndTheThreadWithOneAndStillDetach) {
         } else {
             EXPECT_FALSE(Has(launch.out, "box=")) << launch.out;
         }
-        if (c.trace) EXPECT_TRUE(Has(launch.err, c.trace)) << launch.err;
+        if (c.trace) {
+            EXPECT_TRUE(Has(launch.err, c.trace)) << launch.err;
+        }
     }
 }
 

@@ -113,7 +113,9 @@ TEST_F(InvokeMainTest, EveryPathDetachesAndOnlyARunMainSucceeds) {
             EXPECT_TRUE(Fake().boxes.empty()) << c.name;
         }
         // The name's UTF-8 copy is given back whatever became of the lookup.
-        if (!script.newStringFails) EXPECT_EQ(script.utfReleases, 1) << c.name;
+        if (!script.newStringFails) {
+            EXPECT_EQ(script.utfReleases, 1) << c.name;
+        }
     }
 }
 

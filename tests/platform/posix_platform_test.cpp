@@ -138,7 +138,9 @@ TEST_F(PosixPlatformTest, EnvironmentValuesEmptyOrUnset) {
     for (const Case& c : cases) {
         String value;
         EXPECT_EQ(os::ReadEnvironment(c.name, value), c.set) << c.name;
-        if (c.set) EXPECT_STREQ(value.c_str(), c.value) << c.name;
+        if (c.set) {
+            EXPECT_STREQ(value.c_str(), c.value) << c.name;
+        }
     }
 }
 
