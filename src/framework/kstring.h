@@ -16,6 +16,9 @@ public:
     String& operator=(String&& other) noexcept;
     String& operator=(const char* text);
 
+    // The longest string: room for the header of an allocation stays below the int range.
+    static constexpr int kMaxLength = 0x7FFFFF00;
+
     int Length() const { return rep_ ? rep_->length : 0; }
     bool IsEmpty() const { return Length() == 0; }
     const char* c_str() const { return rep_ ? rep_->data : ""; }
@@ -60,8 +63,6 @@ public:
     void Empty();
 
 private:
-    // Room for the header of an allocation stays below the int range.
-    static constexpr int kMaxLength = 0x7FFFFF00;
     struct Rep {
         int refs;
         int length;

@@ -1,6 +1,7 @@
 #include "jvm/vm_options.h"
 
 #include "config/configuration.h"
+#include "framework/array.h"
 #include "framework/format.h"
 #include "jre/runtime_layout.h"
 #include "jre/runtime_search.h"
@@ -91,9 +92,11 @@ unsigned int NumberAt(const Array<unsigned int>& numbers, int index) {
 bool ExpandEnvironment(String& text) {
     // Done here, name by name: the system's expansion stops at 32 K characters.
     if (text.Find('%') < 0) return true;
-    String expanded;
-    int length = text.Length();
-    int copied = 0;  // text before it is in expanded already
+    // First the references and the whole length, so a result past the
+    // longest string is refused before any of it is built.
+    Array<int> spans;  // open and close of each defined reference
+    StringList values;
+    unsigned long long total = static_cast<unsigned long long>(text.Length());
     // A name used again is not looked up again: each lookup costs the size of the environment.
     String name, value;
     bool looked = false, defined = false;
@@ -111,11 +114,23 @@ bool ExpandEnvironment(String& text) {
             open = close;
             continue;
         }
-        if (!expanded.Append(text.c_str() + copied, open - copied) || !expanded.Append(value)) return false;
-        copied = close + 1;
-        open = text.Find('%', copied);
+        total = total - static_cast<unsigned>(close - open + 1) + static_cast<unsigned>(value.Length());
+        if (total > static_cast<unsigned long long>(String::kMaxLength)) return false;
+        if (!spans.Append(open) || !spans.Append(close) || !values.Append(value)) return false;
+        open = text.Find('%', close + 1);
     }
-    if (!expanded.Append(text.c_str() + copied, length - copied)) return false;
+    if (values.IsEmpty()) return true;
+    String expanded;
+    if (!expanded.GetBuffer(static_cast<int>(total))) return false;
+    expanded.ReleaseBuffer(0);
+    int copied = 0;  // text before it is in expanded already
+    for (int i = 0; i < values.Count(); ++i) {
+        int open = spans[2 * i], close = spans[2 * i + 1];
+        expanded.Append(text.c_str() + copied, open - copied);
+        expanded.Append(values[i]);
+        copied = close + 1;
+    }
+    expanded.Append(text.c_str() + copied, text.Length() - copied);
     text = expanded;
     return true;
 }

@@ -97,6 +97,17 @@ TEST_F(VmOptionsTest, ExpandEnvironmentHasNoLengthLimit) {
     EXPECT_EQ(static_cast<size_t>(text.Length()), 7 + 100000 + jars.size());
 }
 
+// 67,200 references to 32,000 characters: over 2 GiB, refused before any of
+// it is built, and the text stays as it was.
+TEST_F(VmOptionsTest, ExpandEnvironmentRefusesAResultPastTheLongestString) {
+    fake.environment["KBB"] = std::string(32000, 'b');
+    std::string huge = "-Dhuge=";
+    for (int i = 0; i < 67200; ++i) huge += "%KBB%";
+    String text = huge.c_str();
+    EXPECT_FALSE(ExpandEnvironment(text));
+    EXPECT_EQ(std::string(text.c_str()), huge);
+}
+
 // Each lookup goes through the system and copies the whole value: a name
 // used thousands of times in one option is read once.
 TEST_F(VmOptionsTest, ExpandEnvironmentLooksUpARepeatedNameOnce) {
