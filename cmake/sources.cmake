@@ -28,6 +28,7 @@ set(KINDLING_PORTABLE_SOURCES
     src/instance/instance_listener.cpp
     src/instance/instance_sync.cpp
     src/splash/splash.cpp
+    src/splash/picture_header.cpp
     src/platform/win32/rules_win32.cpp
     src/platform/posix/rules_posix.cpp
 )

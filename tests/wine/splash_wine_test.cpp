@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "splash/picture_files.h"
 #include "splash_pictures.h"
 #include "wine_support.h"
 
@@ -263,12 +264,19 @@ TEST_F(SplashScreen, PictureLargerThanTheScreenStartsOffItAtFullSize) {
     EXPECT_EQ(result.exitCode, 0u);
 }
 
+// Crafted headers too: the system's decoders crashed on a bitmap claiming
+// more pixels than it holds, and on a JPEG of 65500 by 65500.
 TEST_F(SplashScreen, UnreadablePictureGivesAnEmptyWindowAndTheLaunchGoesOn) {
+    using namespace picture_files;
     WriteFileBytes(app / "empty.bmp", "");
     WriteFileBytes(app / "garbage.bmp", "this is not a picture, only some text\r\n");
     WriteFileBytes(app / "truncated.png", std::string("\x89PNG\r\n\x1a\n", 8) + "no chunks");
+    WriteFileBytes(app / "crash.bmp", BmpClaiming(1000, 1000, 32, 64));
+    WriteFileBytes(app / "huge.jpg", Jpeg(65500, 65500) + std::string(4096, '\x55') + "\xFF\xD9");
+    WriteFileBytes(app / "huge.gif", Gif(16, 16, 60000, 60000));
     WorldWaitingForTheTest();
-    for (const char* file : {"missing.bmp", "empty.bmp", "garbage.bmp", "truncated.png"}) {
+    for (const char* file :
+         {"missing.bmp", "empty.bmp", "garbage.bmp", "truncated.png", "crash.bmp", "huge.jpg", "huge.gif"}) {
         SCOPED_TRACE(file);
         Ini(std::string("Splash Screen=") + file);
         SeenSplash splash;

@@ -5,6 +5,7 @@
 
 #include "framework/win32/on_demand.h"
 #include "platform/win32/platform_win32.h"
+#include "splash/picture_header.h"
 #include "splash/splash.h"
 
 namespace {
@@ -18,18 +19,6 @@ const IID kPictureInterface = {0x7bf80980, 0xbf32, 0x101a, {0x8b, 0xbb, 0x00, 0x
 const CLSID kImagingFactoryClass = {0xcacaf262, 0x9370, 0x4615, {0xa1, 0x3b, 0x9f, 0x55, 0x39, 0xda, 0x4c, 0x0a}};
 const IID kImagingFactoryInterface = {0xec5ec8a9, 0xc395, 0x4314, {0x9c, 0x77, 0x54, 0xd7, 0xa9, 0x35, 0xff, 0x70}};
 const GUID kPremultipliedBgra = {0x6fddc324, 0x4e03, 0x4bfe, {0xb1, 0x85, 0x3d, 0x77, 0x76, 0x8d, 0xc9, 0x10}};
-
-const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-// Larger pictures are refused rather than risk an overflowing pixel count.
-constexpr unsigned kMaxSide = 16384;
-
-bool StartsWithPngSignature(const unsigned char* bytes, DWORD size) {
-    if (size < sizeof kPngSignature) return false;
-    for (unsigned i = 0; i < sizeof kPngSignature; ++i) {
-        if (bytes[i] != kPngSignature[i]) return false;
-    }
-    return true;
-}
 
 template <class T>
 void Release(T*& object) {
@@ -85,10 +74,14 @@ bool SplashPicture::LoadPictureFile(const char* path) {
     }
     DWORD read = 0;
     BOOL readOk = ReadFile(file, bytes, size, &read, nullptr);
-    bool isPng = readOk && StartsWithPngSignature(static_cast<const unsigned char*>(bytes), read);
+    // Checked before a decoder sees it: a header that lies about the data
+    // made the system's decoders read past it or allocate gigabytes.
+    PictureHeader header;
+    bool checked = readOk && read == size && CheckPictureHeader(static_cast<const unsigned char*>(bytes), read, header);
+    bool isPng = header.format == PictureFormat::Png;
     GlobalUnlock(block);
     CloseHandle(file);
-    if (!readOk || read == 0) {
+    if (!checked) {
         GlobalFree(block);
         return false;
     }
@@ -108,6 +101,13 @@ bool SplashPicture::LoadPictureFile(const char* path) {
         if (SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) LoadWithImagingComponent(stream);
     }
     stream->Release();  // frees the block
+    // A metafile's size is known only now; it is drawn into a bitmap of that size.
+    int width = 0, height = 0;
+    PictureSizeInPixels(width, height);
+    if ((picture_ || pixels_) && !PictureSizeAllowed(static_cast<unsigned>(width), static_cast<unsigned>(height))) {
+        ReleasePicture();
+        lastResult_ = E_FAIL;
+    }
     return picture_ || pixels_;
 }
 
@@ -131,7 +131,7 @@ bool SplashPicture::LoadWithImagingComponent(IStream* stream) {
                                        WICBitmapPaletteTypeCustom);
     }
     if (SUCCEEDED(result)) result = converter->GetSize(&width, &height);
-    if (SUCCEEDED(result) && (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)) result = E_FAIL;
+    if (SUCCEEDED(result) && !PictureSizeAllowed(width, height)) result = E_FAIL;
     if (SUCCEEDED(result)) {
         pixels_ = new unsigned[static_cast<size_t>(width) * height];
         result = converter->CopyPixels(nullptr, width * 4, width * height * 4, reinterpret_cast<BYTE*>(pixels_));
