@@ -71,5 +71,6 @@
 #define IDS_WORD_SIZE_64                242
 #define IDS_VM_EXITED                   243 /* %d = exit code */
 #define IDS_VM_ABORTED                  244
+#define IDS_STACK_TOO_LARGE             245 /* %s = -Xss option, %s = word size, %d = bytes */
 
 #endif /* KINDLING_RESOURCE_H */

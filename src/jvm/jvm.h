@@ -16,6 +16,10 @@ String StripPathComponents(const String& path, int count);
 bool AssembleVmOptions(Launcher& launcher);
 // Runs the Java program on its own thread; returns that thread's exit code.
 int StartMainThread(Launcher& launcher);
+// The largest Java main thread stack a process with pointers of that many
+// bytes can reserve: a 32-bit one has 2 GiB of addresses, and past 4 GiB
+// the system's rounding of a reservation wrapped to a thread that never ran.
+unsigned long long MaxThreadStackSize(unsigned pointerBytes);
 // The Java main thread: creates the VM, runs main; 0 for success, 1 for failure.
 unsigned long MainThreadBody(Launcher& launcher);
 // The stack size the VM reports for Java threads, or 0.

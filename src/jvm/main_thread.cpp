@@ -62,11 +62,31 @@ bool RunMainClass(Launcher& launcher) {
     return true;
 }
 
+// Names the option as the user wrote it: the size itself saturates.
+void ReportStackTooLarge(const Launcher& launcher, int most) {
+    String option;
+    for (int i = 0; i < launcher.vmOptions.Count(); ++i)
+        if (launcher.vmOptions[i].Left(4) == "-Xss") option = launcher.vmOptions[i];
+    String wordSize = LoadTextResource(sizeof(void*) == 4 ? IDS_WORD_SIZE_32 : IDS_WORD_SIZE_64);
+    FormatArg args[] = {option, wordSize, most};
+    Trace("the Java main thread's stack is larger than %d bytes", most);
+    ShowErrorText(FormatTextResource(IDS_STACK_TOO_LARGE, args, 3), launcher.ownerWindow);
+}
+
 }  // namespace
+
+unsigned long long MaxThreadStackSize(unsigned pointerBytes) {
+    return pointerBytes >= 8 ? ~0ull : 0x7FFF0000ull;
+}
 
 int StartMainThread(Launcher& launcher) {
     if (launcher.mainThreadStackSize == 0) launcher.mainThreadStackSize = DefaultJavaStackSize(launcher);
-    Trace("main thread stack size: %d", static_cast<int>(launcher.mainThreadStackSize));
+    Trace("main thread stack size: %u", launcher.mainThreadStackSize);
+    unsigned long long most = MaxThreadStackSize(sizeof(void*));
+    if (launcher.mainThreadStackSize > most) {
+        ReportStackTooLarge(launcher, static_cast<int>(most));
+        return 1;
+    }
     os::Handle thread = os::StartThread(launcher.mainThreadStackSize, MainThreadRoutine, &launcher);
     int code = static_cast<int>(thread ? os::JoinThread(thread) : MainThreadBody(launcher));
     Trace("the Java main thread ended with %d", code);

@@ -360,19 +360,27 @@ TEST_F(VmHosting, OptionTooLargeToExpandIsRefusedWithABox) {
 // keeps the VM on its own thread wherever the address space can hold it.
 TEST_F(VmHosting, LargeStackSizesAreReservedOnTheJavaThread) {
     if (sizeof(void*) == 4) {
-        struct Case { const char* option; const char* primary; };
-        const Case cases[] = {
-            // Reserved, 512 MiB fit beside the process; committed they did not.
-            {"-Xss512m", "0"},
-            // No 32-bit address space holds 3 GiB: the VM runs on the primary thread instead.
-            {"-Xss3g", "1"},
-        };
-        for (const Case& c : cases) {
+        // Reserved, 512 MiB fit beside the process; committed they did not.
+        World("class com/example/App\nmain=return");
+        Ini("Virtual Machine Parameters=-Xss512m");
+        auto fits = Launch();
+        ASSERT_EQ(fits.exitCode, 0u) << uidriver::Describe(fits);
+        EXPECT_EQ(RecordValue(Record(), "create.primaryThread"), "0");
+        // No 32-bit address space holds these. 4g and up ended with 0 while
+        // nothing ran, and 4294901760 hung in the system's thread creation.
+        for (const char* option : {"-Xss3g", "-Xss2147418113", "-Xss4294901760", "-Xss4g", "-Xss99999999999G"}) {
+            SCOPED_TRACE(option);
             World("class com/example/App\nmain=return");
-            Ini(std::string("Virtual Machine Parameters=") + c.option);
+            Ini(std::string("Virtual Machine Parameters=") + option);
             auto result = Launch();
-            ASSERT_EQ(result.exitCode, 0u) << c.option << uidriver::Describe(result);
-            EXPECT_EQ(RecordValue(Record(), "create.primaryThread"), c.primary) << c.option;
+            ASSERT_FALSE(result.timedOut) << uidriver::Describe(result);
+            const auto* box = FindDialog(result);
+            ASSERT_NE(box, nullptr) << uidriver::Describe(result);
+            EXPECT_EQ(box->MessageText(), std::string("The Java main thread's stack (") + option +
+                                              ") is larger than a 32-bit process can reserve: at most "
+                                              "2147418112 bytes.\n");
+            EXPECT_EQ(result.exitCode, kExitMinusOne);
+            EXPECT_EQ(Record().find("create.stack"), std::string::npos) << Record();
         }
         return;
     }
