@@ -3,6 +3,7 @@
 #include <olectl.h>
 #include <wincodec.h>
 
+#include "framework/scope_guard.h"
 #include "framework/win32/on_demand.h"
 #include "platform/win32/platform_win32.h"
 #include "splash/splash.h"
@@ -29,6 +30,30 @@ bool StartsWithPngSignature(const unsigned char* bytes, DWORD size) {
         if (bytes[i] != kPngSignature[i]) return false;
     }
     return true;
+}
+
+// The whole file in a movable block, which the caller frees; null when the
+// file cannot be read or is empty.
+HGLOBAL ReadFileIntoBlock(const char* path, DWORD& size, bool& isPng) {
+    os::win32::WideName name(path);
+    HANDLE file = name.Text() ? CreateFileW(name.Text(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr)
+                              : INVALID_HANDLE_VALUE;
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    ScopeGuard closeFile([file] { CloseHandle(file); });
+    size = GetFileSize(file, nullptr);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (!block) return nullptr;
+    ScopeGuard freeBlock([block] { GlobalFree(block); });
+    void* bytes = GlobalLock(block);
+    if (!bytes) return nullptr;
+    DWORD read = 0;
+    BOOL readOk = ReadFile(file, bytes, size, &read, nullptr);
+    isPng = readOk && StartsWithPngSignature(static_cast<const unsigned char*>(bytes), read);
+    GlobalUnlock(block);
+    if (!readOk || read == 0) return nullptr;
+    freeBlock.Dismiss();
+    return block;
 }
 
 template <class T>
@@ -66,37 +91,15 @@ bool SplashPicture::LoadPictureFile(const char* path) {
     auto loadPicture = oleaut32.Get<decltype(&OleLoadPicture)>("OleLoadPicture");
     if (!createStream || !loadPicture) return false;
 
-    os::win32::WideName name(path);
-    HANDLE file = name.Text() ? CreateFileW(name.Text(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr)
-                              : INVALID_HANDLE_VALUE;
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD size = GetFileSize(file, nullptr);
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-    if (!block) {
-        CloseHandle(file);
-        return false;
-    }
-    void* bytes = GlobalLock(block);
-    if (!bytes) {
-        GlobalFree(block);
-        CloseHandle(file);
-        return false;
-    }
-    DWORD read = 0;
-    BOOL readOk = ReadFile(file, bytes, size, &read, nullptr);
-    bool isPng = readOk && StartsWithPngSignature(static_cast<const unsigned char*>(bytes), read);
-    GlobalUnlock(block);
-    CloseHandle(file);
-    if (!readOk || read == 0) {
-        GlobalFree(block);
-        return false;
-    }
+    DWORD size = 0;
+    bool isPng = false;
+    HGLOBAL block = ReadFileIntoBlock(path, size, isPng);
+    if (!block) return false;
+    // The stream takes the block over once it exists.
+    ScopeGuard freeBlock([block] { GlobalFree(block); });
     IStream* stream = nullptr;
-    if (FAILED(createStream(block, TRUE, &stream))) {
-        GlobalFree(block);
-        return false;
-    }
+    if (FAILED(createStream(block, TRUE, &stream))) return false;
+    freeBlock.Dismiss();
     // Some systems' picture loader reads PNG too, but without its alpha channel.
     if (!isPng) {
         lastResult_ = loadPicture(stream, static_cast<LONG>(size), FALSE, kPictureInterface,
@@ -118,6 +121,12 @@ bool SplashPicture::LoadWithImagingComponent(IStream* stream) {
     IWICBitmapDecoder* decoder = nullptr;
     IWICBitmapFrameDecode* frame = nullptr;
     IWICFormatConverter* converter = nullptr;
+    ScopeGuard releaseAll([&] {
+        Release(converter);
+        Release(frame);
+        Release(decoder);
+        Release(factory);
+    });
     UINT width = 0, height = 0;
     HRESULT result = createInstance(kImagingFactoryClass, nullptr, CLSCTX_INPROC_SERVER, kImagingFactoryInterface,
                                     reinterpret_cast<void**>(&factory));
@@ -147,10 +156,6 @@ bool SplashPicture::LoadWithImagingComponent(IStream* stream) {
         delete[] pixels_;
         pixels_ = nullptr;
     }
-    Release(converter);
-    Release(frame);
-    Release(decoder);
-    Release(factory);
     lastResult_ = result;
     return pixels_ != nullptr;
 }
