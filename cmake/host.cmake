@@ -13,7 +13,7 @@ function(kindling_portable_core suffix)
         src res "${KINDLING_JNI_INCLUDE}" "${KINDLING_JNI_INCLUDE}/linux")
     target_compile_options(kindling_portable${suffix} PRIVATE -Wall -Wextra ${ARGN})
     target_link_options(kindling_portable${suffix} INTERFACE ${ARGN})
-    add_library(kindling_fake_platform${suffix} OBJECT tests/support/fake_platform.cpp)
+    add_library(kindling_fake_platform${suffix} OBJECT ${KINDLING_FAKE_SEAM_SOURCES})
     target_include_directories(kindling_fake_platform${suffix} PUBLIC tests)
     target_link_libraries(kindling_fake_platform${suffix} PUBLIC kindling_portable${suffix} GTest::gtest)
     target_compile_options(kindling_fake_platform${suffix} PRIVATE ${ARGN})
@@ -59,7 +59,7 @@ set_target_properties(kindling_linux PROPERTIES OUTPUT_NAME kindling
 add_executable(startup_linux bench/startup_linux.cpp)
 
 # The POSIX seam itself, on real files and threads.
-add_executable(kindling_posix_tests tests/platform/posix_platform_test.cpp src/platform/posix/platform_posix.cpp
+add_executable(kindling_posix_tests tests/platform/posix_platform_test.cpp ${KINDLING_POSIX_SEAM_SOURCES}
     src/platform/posix/rules_posix.cpp "${KINDLING_STRING_TABLE}")
 target_link_libraries(kindling_posix_tests PRIVATE kindling_portable GTest::gtest_main pthread)
 add_test(NAME posix_platform COMMAND kindling_posix_tests)

@@ -36,7 +36,12 @@ set(KINDLING_WIN32_SOURCES
     src/framework/win32/app_module.cpp
     src/framework/win32/dialog.cpp
     src/framework/win32/hyperlink.cpp
-    src/platform/win32/platform_win32.cpp
+    src/platform/win32/text_win32.cpp
+    src/platform/win32/files_win32.cpp
+    src/platform/win32/process_win32.cpp
+    src/platform/win32/registry_win32.cpp
+    src/platform/win32/threads_win32.cpp
+    src/platform/win32/instance_support_win32.cpp
     src/jre/win32/missing_jre_dialog_win32.cpp
     src/jvm/win32/java_exception_dialog_win32.cpp
     src/framework/win32/dialog_resize.cpp
@@ -46,6 +51,17 @@ set(KINDLING_WIN32_SOURCES
     src/splash/win32/splash_picture.cpp
     src/splash/win32/splash_window.cpp
 )
+# The in-memory seam of the native tests and the fuzz targets, split by
+# concern as the real ones are.
+set(KINDLING_FAKE_SEAM_SOURCES
+    tests/support/fake_platform.cpp
+    tests/support/fake_text.cpp
+    tests/support/fake_files.cpp
+    tests/support/fake_process.cpp
+    tests/support/fake_registry.cpp
+    tests/support/fake_threads.cpp
+    tests/support/fake_instance_support.cpp
+)
 
 # The JDK's jni.h, included from where the JDK installs it.
 find_path(KINDLING_JNI_INCLUDE jni.h
@@ -54,8 +70,17 @@ find_path(KINDLING_JNI_INCLUDE jni.h
 if(NOT KINDLING_JNI_INCLUDE)
     message(FATAL_ERROR "jni.h not found: install openjdk-17-jdk-headless")
 endif()
+# The POSIX seam, also what the posix_platform tests link.
+set(KINDLING_POSIX_SEAM_SOURCES
+    src/platform/posix/text_posix.cpp
+    src/platform/posix/files_posix.cpp
+    src/platform/posix/process_posix.cpp
+    src/platform/posix/registry_posix.cpp
+    src/platform/posix/threads_posix.cpp
+    src/platform/posix/instance_support_posix.cpp
+)
 set(KINDLING_POSIX_SOURCES
-    src/platform/posix/platform_posix.cpp
+    ${KINDLING_POSIX_SEAM_SOURCES}
     src/instance/posix/single_instance_posix.cpp
     src/splash/posix/splash_posix.cpp
     src/jre/posix/missing_jre_posix.cpp

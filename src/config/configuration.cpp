@@ -3,7 +3,8 @@
 #include "launcher/launcher.h"
 #include "launcher/messages.h"
 #include "launcher/trace.h"
-#include "platform/platform.h"
+#include "platform/os_files.h"
+#include "platform/os_process.h"
 
 namespace {
 

@@ -74,7 +74,7 @@ bool FindAdjacentRuntime(const Launcher& launcher, String& home) {
 bool ProbeRegistryInstallation(const Launcher& launcher, const char* keyPath, const String& name, String& home,
                                bool& hasServerVm) {
     String value;
-    if (!os::ReadRegistryString((String(keyPath) + name).c_str(), "JavaHome", value)) return false;
+    if (!os::ReadRegistryValue(os::RegistryRoot::LocalMachine, keyPath, name.c_str(), "JavaHome", value)) return false;
     bool jdk = String(keyPath) == kJdkRegistryKey;
     home = WithTrailingSeparator(value);
     Trace("registry HKLM\\%s%s: %s", keyPath, name.c_str(), home.c_str());
@@ -98,7 +98,7 @@ bool ProbeRegistryInstallation(const Launcher& launcher, const char* keyPath, co
 
 void CollectRegistryCandidates(const Launcher& launcher, const char* keyPath, Array<RuntimeCandidate>& candidates) {
     StringList names;
-    os::ListRegistrySubkeys(keyPath, names);
+    os::ListRegistrySubkeysIn(os::RegistryRoot::LocalMachine, keyPath, names);
     bool jdk = String(keyPath) == kJdkRegistryKey;
     for (int i = 0; i < names.Count(); ++i) {
         RuntimeCandidate candidate;

@@ -2,7 +2,7 @@
 
 #include "framework/string_list.h"
 #include "jre/runtime_layout.h"
-#include "platform/platform.h"
+#include "platform/os_files.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "jvm/exception_report.h"
 
 #include "launcher/launcher.h"
+#include "platform/os_process.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "framework/array.h"
 #include "jvm/jni_api.h"
-#include "platform/platform.h"
+#include "platform/os_types.h"
 
 class Launcher;
 

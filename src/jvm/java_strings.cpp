@@ -2,7 +2,7 @@
 
 #include <stdlib.h>
 
-#include "platform/platform.h"
+#include "platform/os_text.h"
 
 jstring NewJavaString(JNIEnv* env, const String& text) {
     int length = text.Length();

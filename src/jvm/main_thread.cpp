@@ -7,7 +7,7 @@
 #include "launcher/launcher.h"
 #include "launcher/messages.h"
 #include "launcher/trace.h"
-#include "platform/platform.h"
+#include "platform/os_threads.h"
 #include "splash/splash.h"
 
 namespace {

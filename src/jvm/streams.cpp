@@ -5,7 +5,8 @@
 #include "jvm/java_strings.h"
 #include "jvm/jni_api.h"
 #include "launcher/launcher.h"
-#include "platform/platform.h"
+#include "platform/os_files.h"
+#include "platform/os_process.h"
 
 namespace {
 

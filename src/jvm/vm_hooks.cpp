@@ -6,7 +6,8 @@
 #include "launcher/launcher.h"
 #include "launcher/messages.h"
 #include "launcher/trace.h"
-#include "platform/platform.h"
+#include "platform/os_process.h"
+#include "platform/os_text.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include <stdlib.h>
 
+#include "framework/scope_guard.h"
 #include "instance/instance_sync.h"
 #include "jvm/jni_api.h"
 #include "jvm/jvm.h"
@@ -17,13 +18,14 @@ String CreationFailureReason(jint result) {
     return String();
 }
 
-}  // namespace
-
-bool CreateVm(Launcher& launcher) {
+// Creates the VM with the hooks and the launcher's options; the option array
+// lives for the call only. False when there is no memory for the array.
+bool CallCreateJavaVm(Launcher& launcher, JavaVM*& vm, JNIEnv*& env, jint& result) {
     int count = launcher.vmOptions.Count();
     int total = count + kVmHookCount;
     auto* options = static_cast<JavaVMOption*>(malloc(sizeof(JavaVMOption) * static_cast<size_t>(total)));
     if (!options) return false;
+    ScopeGuard freeOptions([options] { free(options); });
     // The hooks come first: the VM takes them in order, and may reject a later option.
     AddVmHooks(launcher, options);
     for (int i = 0; i < count; ++i) {
@@ -35,12 +37,19 @@ bool CreateVm(Launcher& launcher) {
     args.nOptions = total;
     args.options = options;
     args.ignoreUnrecognized = JNI_FALSE;
+    auto create = reinterpret_cast<CreateJavaVmFunction>(launcher.createJavaVmEntry);
+    result = create(&vm, reinterpret_cast<void**>(&env), &args);
+    EndVmCreation();
+    return true;
+}
+
+}  // namespace
+
+bool CreateVm(Launcher& launcher) {
     JavaVM* vm = nullptr;
     JNIEnv* env = nullptr;
-    auto create = reinterpret_cast<CreateJavaVmFunction>(launcher.createJavaVmEntry);
-    jint result = create(&vm, reinterpret_cast<void**>(&env), &args);
-    EndVmCreation();
-    free(options);
+    jint result = JNI_ERR;
+    if (!CallCreateJavaVm(launcher, vm, env, result)) return false;
     Trace("VM created: %d", static_cast<int>(result));
     if (result != JNI_OK) {
         // Requests waiting for this VM will not be served.

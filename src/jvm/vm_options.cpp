@@ -10,7 +10,9 @@
 #include "launcher/launcher.h"
 #include "launcher/messages.h"
 #include "launcher/trace.h"
-#include "platform/platform.h"
+#include "platform/os_process.h"
+#include "platform/os_rules.h"
+#include "platform/os_text.h"
 
 namespace {
 

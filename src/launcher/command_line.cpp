@@ -1,7 +1,7 @@
 #include "launcher/command_line.h"
 
 #include "launcher/launcher.h"
-#include "platform/platform.h"
+#include "platform/os_process.h"
 
 namespace {
 

@@ -10,6 +10,9 @@
 #include "launcher/command_line.h"
 #include "launcher/messages.h"
 #include "launcher/trace.h"
+#include "platform/os_files.h"
+#include "platform/os_process.h"
+#include "platform/os_rules.h"
 #include "splash/splash.h"
 
 namespace {

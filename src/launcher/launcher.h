@@ -5,7 +5,7 @@
 #include "framework/string_list.h"
 #include "instance/instance_sync.h"
 #include "jre/java_version.h"
-#include "platform/platform.h"
+#include "platform/os_types.h"
 
 struct JavaVM_;
 struct JNIEnv_;

@@ -1,5 +1,7 @@
 #include "launcher/messages.h"
 
+#include "platform/os_process.h"
+
 namespace {
 constexpr unsigned kErrorBoxStyle = 0x10;  // MB_ICONERROR | MB_OK
 constexpr int kTextChunk = 256;

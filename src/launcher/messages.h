@@ -4,7 +4,7 @@
 
 #include "framework/format.h"
 #include "framework/kstring.h"
-#include "platform/platform.h"
+#include "platform/os_types.h"
 #include "resource.h"
 
 // The text of that number, whatever its length; empty when there is none.

@@ -3,7 +3,10 @@
 #include <stdarg.h>
 
 #include "framework/kstring.h"
-#include "platform/platform.h"
+#include "platform/os_files.h"
+#include "platform/os_process.h"
+#include "platform/os_rules.h"
+#include "platform/os_text.h"
 
 namespace {
 constexpr int kLineRoom = 4096;

@@ -2,7 +2,7 @@
 // which run the launch logic under either.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/os_rules.h"
 
 extern const os::PlatformRules kWin32Rules;
 extern const os::PlatformRules kPosixRules;

@@ -3,6 +3,8 @@
 #include "config/configuration.h"
 #include "launcher/launcher.h"
 #include "launcher/trace.h"
+#include "platform/os_threads.h"
+#include "platform/platform.h"
 
 bool StartSplash(Launcher& launcher) {
     String path;
@@ -20,14 +22,16 @@ bool StartSplash(Launcher& launcher) {
     launcher.splashWindow = NewSplashWindow(autoClose);
     if (!launcher.splashWindow) return true;
     // The splash is optional: without its thread the launch goes on without it.
-    launcher.splashReady = os::CreateSignal();
-    launcher.splashThread = os::StartThread(0, RunSplashThread, &launcher, launcher.splashThreadId);
+    launcher.splashReady = os::CreateEventObject(nullptr, true);
+    unsigned threadId = 0;
+    launcher.splashThread = os::StartThread(0, RunSplashThread, &launcher, &threadId);
+    launcher.splashThreadId = threadId;
     // A box of a later step must not open before the window that owns it:
     // unowned, the splash shown after it would cover it. Only the window is
     // waited for, not its picture.
     if (launcher.splashReady) {
-        if (launcher.splashThread) os::WaitForSignalOrThread(launcher.splashReady, launcher.splashThread);
-        os::CloseSignal(launcher.splashReady);
+        if (launcher.splashThread) os::WaitForEventOrThread(launcher.splashReady, launcher.splashThread);
+        os::CloseObject(launcher.splashReady);
         launcher.splashReady = nullptr;
     }
     return true;
@@ -37,7 +41,7 @@ unsigned long RunSplashThread(void* parameter) {
     Launcher& launcher = *static_cast<Launcher*>(parameter);
     SplashWindow& window = *launcher.splashWindow;
     launcher.ownerWindow = CreateSplashWindow(window, IsShadowRequested(launcher.splashShadow));
-    if (launcher.splashReady) os::RaiseSignal(launcher.splashReady);
+    if (launcher.splashReady) os::SignalEvent(launcher.splashReady);
     // The launch goes on meanwhile: the picture is decoded while the VM library loads.
     PlaceSplashPicture(window, launcher.splashImage);
     ShowSplashWindow(window);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "framework/kstring.h"
-#include "platform/platform.h"
+#include "platform/os_types.h"
 
 class Launcher;
 class SplashWindow;

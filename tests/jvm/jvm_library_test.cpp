@@ -2,6 +2,7 @@
 
 #include "jvm/jvm.h"
 #include "launcher/launcher.h"
+#include "launcher/trace.h"
 #include "support/fake_platform.h"
 
 namespace {
@@ -9,18 +10,34 @@ namespace {
 class JvmLibraryTest : public WithFakeSystem {
 };
 
-TEST_F(JvmLibraryTest, LoadingFailuresShowTheirBoxes) {
-    struct Case { const char* name; bool present; unsigned long loadError; std::set<std::string> exports; const char* box; };
+// The box keeps the string table's text with the bare number; the trace also
+// names the call that failed.
+TEST_F(JvmLibraryTest, LoadingFailuresShowTheirBoxesAndTraceTheFailedCall) {
+    struct Case {
+        const char* name;
+        bool present;
+        unsigned long loadError;
+        std::set<std::string> exports;
+        const char* box;
+        const char* trace;
+    };
     const Case cases[] = {
-        {"missing file", false, 0, {}, "Failed to load Java VM library: C:\\jre\\bin\\client\\jvm.dll (errno = 126).\n"},
-        {"not a library", true, 193, {}, "Failed to load Java VM library: C:\\jre\\bin\\client\\jvm.dll (errno = 193).\n"},
-        {"no exports", true, 0, {}, "Windows exception: cannot find CreateJavaVM JNI (errno = 127).\n"},
-        {"only create", true, 0, {"JNI_CreateJavaVM"}, "Windows exception: cannot find CreateJavaVM JNI (errno = 127).\n"},
+        {"missing file", false, 0, {}, "Failed to load Java VM library: C:\\jre\\bin\\client\\jvm.dll (errno = 126).\n",
+         "the JVM library did not load: C:\\jre\\bin\\client\\jvm.dll (LoadLibraryW: error 126)\r\n"},
+        {"not a library", true, 193, {}, "Failed to load Java VM library: C:\\jre\\bin\\client\\jvm.dll (errno = 193).\n",
+         "the JVM library did not load: C:\\jre\\bin\\client\\jvm.dll (LoadLibraryW: error 193)\r\n"},
+        {"no exports", true, 0, {}, "Windows exception: cannot find CreateJavaVM JNI (errno = 127).\n",
+         "the JVM library lacks its entry points (GetProcAddress: error 127)\r\n"},
+        {"only create", true, 0, {"JNI_CreateJavaVM"}, "Windows exception: cannot find CreateJavaVM JNI (errno = 127).\n",
+         "the JVM library lacks its entry points (GetProcAddress: error 127)\r\n"},
         {"only default args", true, 0, {"JNI_GetDefaultJavaVMInitArgs"},
-         "Windows exception: cannot find CreateJavaVM JNI (errno = 127).\n"},
+         "Windows exception: cannot find CreateJavaVM JNI (errno = 127).\n",
+         "the JVM library lacks its entry points (GetProcAddress: error 127)\r\n"},
     };
     for (const Case& c : cases) {
         ResetFake();
+        Fake().environment["KINDLING_TRACE"] = "C:\\trace.txt";
+        StartTrace();
         if (c.present) Fake().libraries["C:\\jre\\bin\\client\\jvm.dll"] = {c.loadError, c.exports};
         Launcher launcher;
         launcher.ownerWindow = reinterpret_cast<os::Handle>(0x99);
@@ -29,6 +46,8 @@ TEST_F(JvmLibraryTest, LoadingFailuresShowTheirBoxes) {
         ASSERT_EQ(Fake().boxes.size(), 1u) << c.name;
         EXPECT_EQ(Fake().boxes[0].text, c.box) << c.name;
         EXPECT_EQ(Fake().boxes[0].owner, launcher.ownerWindow);
+        EXPECT_EQ(Fake().appendedFiles["C:\\trace.txt"], c.trace) << c.name;
+        Fake().environment.erase("KINDLING_TRACE");
         EXPECT_TRUE(Fake().environment.empty()) << c.name;
     }
 }

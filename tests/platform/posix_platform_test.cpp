@@ -1,6 +1,7 @@
 // The POSIX seam itself, on real files and threads: what the Linux product
 // relies on where the Windows build has the system's own rules.
 #include <gtest/gtest.h>
+#include <errno.h>
 #include <pthread.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -12,7 +13,10 @@
 
 #include "framework/kstring.h"
 #include "framework/string_list.h"
-#include "platform/platform.h"
+#include "platform/os_files.h"
+#include "platform/os_process.h"
+#include "platform/os_text.h"
+#include "platform/os_threads.h"
 #include "resource.h"
 
 namespace fs = std::filesystem;
@@ -204,6 +208,30 @@ TEST_F(PosixPlatformTest, ModuleAndMemoryComeFromTheSystem) {
     ASSERT_TRUE(os::ModuleFileName(path, error));
     EXPECT_EQ(path.c_str(), fs::canonical("/proc/self/exe").string());
     EXPECT_EQ(os::TotalPhysicalMemory(), static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGE_SIZE));
+}
+
+TEST_F(PosixPlatformTest, FailedLibraryCallsAreNamedWithTheirError) {
+    std::string text = Write("not-a-library.so", "plain text");
+    struct Case { std::string path; unsigned long code; };
+    const Case cases[] = {
+        {(root / "missing.so").string(), ENOENT},
+        {text, ENOEXEC},
+    };
+    for (const Case& c : cases) {
+        os::SystemError error;
+        EXPECT_EQ(os::LoadDynamicLibrary(c.path.c_str(), nullptr, error), nullptr) << c.path;
+        EXPECT_STREQ(error.call, "dlopen") << c.path;
+        EXPECT_EQ(error.code, c.code) << c.path;
+    }
+    os::SystemError error;
+    os::Handle library = os::LoadDynamicLibrary("libc.so.6", nullptr, error);
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(error.code, 0u);
+    EXPECT_NE(os::FindExport(library, "getenv", error), nullptr);
+    EXPECT_EQ(error.code, 0u);
+    EXPECT_EQ(os::FindExport(library, "NoSuchExport", error), nullptr);
+    EXPECT_STREQ(error.call, "dlsym");
+    EXPECT_EQ(error.code, static_cast<unsigned long>(ENOENT));
 }
 
 }  // namespace

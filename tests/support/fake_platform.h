@@ -35,6 +35,7 @@ struct FakeObject {
     bool abandoned = false;  // its holder died with it
     int opens = 0;
     int closes = 0;
+    bool splashReady = false;  // the splash's: its calls are recorded with the splash's
 };
 
 struct FakeThread {
@@ -109,6 +110,9 @@ struct FakeSystem {
     // "create shadow=1", "place <picture>", "show", "loop", "destroy", "stop", "delete"),
     // and the window it creates (null: creation fails).
     std::vector<std::string> splashCalls;
+    // The next unnamed event is the splash's readiness event ("signal", "raise",
+    // "close signal" among the calls above).
+    bool splashEventDue = false;
     os::Handle splashWindowHandle = reinterpret_cast<os::Handle>(0x5a11);
 
     std::vector<ShownBox> boxes;
@@ -163,6 +167,8 @@ struct FakeSystem {
 // The fake every os:: call goes to; reset before each test.
 FakeSystem& Fake();
 void ResetFake();
+// Copies as the platform does: at most size - 1 characters and a NUL.
+unsigned long FakeCopyOut(const std::string& value, char* buffer, unsigned long size);
 
 #include <gtest/gtest.h>
 

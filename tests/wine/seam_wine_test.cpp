@@ -101,19 +101,19 @@ TEST_F(StringTable, TextsAreUsEnglish) {
 // then it has no message queue, and a quit posted to it would be lost.
 struct LateLoop {
     HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    os::Handle signal = os::CreateSignal();
+    os::Handle signal = os::CreateEventObject(nullptr, true);
     bool raise = false;
     bool runLoop = true;
     static unsigned long Routine(void* parameter) {
         auto& loop = *static_cast<LateLoop*>(parameter);
         WaitForSingleObject(loop.go, INFINITE);
-        if (loop.raise) os::RaiseSignal(loop.signal);
+        if (loop.raise) os::SignalEvent(loop.signal);
         if (loop.runLoop) os::RunMessageLoop();
         return 7;
     }
     ~LateLoop() {
         CloseHandle(go);
-        os::CloseSignal(signal);
+        os::CloseObject(signal);
     }
 };
 
@@ -130,10 +130,10 @@ DWORD WINAPI StopFromAnotherThread(void* parameter) {
 
 TEST(MessageLoopThreads, StopEvenWhenTheQuitComesBeforeTheirQueue) {
     LateLoop loop;
-    unsigned long id = 0;
-    os::Handle thread = os::StartThread(0, LateLoop::Routine, &loop, id);
+    unsigned id = 0;
+    os::Handle thread = os::StartThread(0, LateLoop::Routine, &loop, &id);
     ASSERT_NE(thread, nullptr);
-    ASSERT_NE(id, 0ul);
+    ASSERT_NE(id, 0u);
     EXPECT_FALSE(PostThreadMessageA(id, WM_NULL, 0, 0)) << "the thread already has a queue";
     HANDLE duplicate = nullptr;
     ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &duplicate, 0, FALSE,
@@ -155,11 +155,11 @@ TEST(MessageLoopThreads, WaitingForTheirSignalEndsWithTheSignalOrTheThread) {
         LateLoop loop;
         loop.raise = raise;
         loop.runLoop = raise;
-        unsigned long id = 0;
-        os::Handle thread = os::StartThread(0, LateLoop::Routine, &loop, id);
+        unsigned id = 0;
+        os::Handle thread = os::StartThread(0, LateLoop::Routine, &loop, &id);
         ASSERT_NE(thread, nullptr);
         SetEvent(loop.go);
-        os::WaitForSignalOrThread(loop.signal, thread);
+        os::WaitForEventOrThread(loop.signal, thread);
         EXPECT_EQ(WaitForSingleObject(loop.signal, 0), raise ? WAIT_OBJECT_0 : static_cast<DWORD>(WAIT_TIMEOUT));
         EXPECT_EQ(WaitForSingleObject(thread, 0), raise ? static_cast<DWORD>(WAIT_TIMEOUT) : WAIT_OBJECT_0);
         os::StopMessageLoopThread(thread, id);

@@ -16,3 +16,5 @@ extern const char kExceptionCaption[];
 // Keeps argv for CommandArguments.
 void StartPosixProcess(int argc, char** argv);
 void WriteToStandardError(const char* text, int length);
+// Every byte to the descriptor, through interruptions; stops at an error.
+void WriteToDescriptor(int descriptor, const char* text, unsigned long length);

@@ -9,6 +9,9 @@ namespace win32 {
 // The full path of a loaded module (null: the executable), whatever its length.
 bool ModulePath(void* module, String& path, unsigned long& error);
 
+// UTF-16 text back in the ANSI code page; false when memory runs out.
+bool NarrowInto(const wchar_t* text, int units, String& out);
+
 // A name in UTF-16 for the wide calls, which take names past MAX_PATH; a long
 // full name gets the \\?\ form that lifts the limit on every Windows.
 class WideName {

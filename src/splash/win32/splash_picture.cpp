@@ -3,6 +3,7 @@
 #include <olectl.h>
 #include <wincodec.h>
 
+#include "framework/scope_guard.h"
 #include "framework/win32/on_demand.h"
 #include "platform/win32/platform_win32.h"
 #include "splash/picture_header.h"
@@ -19,6 +20,34 @@ const IID kPictureInterface = {0x7bf80980, 0xbf32, 0x101a, {0x8b, 0xbb, 0x00, 0x
 const CLSID kImagingFactoryClass = {0xcacaf262, 0x9370, 0x4615, {0xa1, 0x3b, 0x9f, 0x55, 0x39, 0xda, 0x4c, 0x0a}};
 const IID kImagingFactoryInterface = {0xec5ec8a9, 0xc395, 0x4314, {0x9c, 0x77, 0x54, 0xd7, 0xa9, 0x35, 0xff, 0x70}};
 const GUID kPremultipliedBgra = {0x6fddc324, 0x4e03, 0x4bfe, {0xb1, 0x85, 0x3d, 0x77, 0x76, 0x8d, 0xc9, 0x10}};
+
+// The whole file in a movable block, which the caller frees; null when the
+// file cannot be read or its header is not one a decoder may see.
+HGLOBAL ReadFileIntoBlock(const char* path, DWORD& size, bool& isPng) {
+    os::win32::WideName name(path);
+    HANDLE file = name.Text() ? CreateFileW(name.Text(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr)
+                              : INVALID_HANDLE_VALUE;
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    ScopeGuard closeFile([file] { CloseHandle(file); });
+    size = GetFileSize(file, nullptr);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (!block) return nullptr;
+    ScopeGuard freeBlock([block] { GlobalFree(block); });
+    void* bytes = GlobalLock(block);
+    if (!bytes) return nullptr;
+    DWORD read = 0;
+    BOOL readOk = ReadFile(file, bytes, size, &read, nullptr);
+    // Checked before a decoder sees it: a header that lies about the data
+    // made the system's decoders read past it or allocate gigabytes.
+    PictureHeader header;
+    bool checked = readOk && read == size && CheckPictureHeader(static_cast<const unsigned char*>(bytes), read, header);
+    isPng = header.format == PictureFormat::Png;
+    GlobalUnlock(block);
+    if (!checked) return nullptr;
+    freeBlock.Dismiss();
+    return block;
+}
 
 template <class T>
 void Release(T*& object) {
@@ -55,41 +84,15 @@ bool SplashPicture::LoadPictureFile(const char* path) {
     auto loadPicture = oleaut32.Get<decltype(&OleLoadPicture)>("OleLoadPicture");
     if (!createStream || !loadPicture) return false;
 
-    os::win32::WideName name(path);
-    HANDLE file = name.Text() ? CreateFileW(name.Text(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr)
-                              : INVALID_HANDLE_VALUE;
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD size = GetFileSize(file, nullptr);
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-    if (!block) {
-        CloseHandle(file);
-        return false;
-    }
-    void* bytes = GlobalLock(block);
-    if (!bytes) {
-        GlobalFree(block);
-        CloseHandle(file);
-        return false;
-    }
-    DWORD read = 0;
-    BOOL readOk = ReadFile(file, bytes, size, &read, nullptr);
-    // Checked before a decoder sees it: a header that lies about the data
-    // made the system's decoders read past it or allocate gigabytes.
-    PictureHeader header;
-    bool checked = readOk && read == size && CheckPictureHeader(static_cast<const unsigned char*>(bytes), read, header);
-    bool isPng = header.format == PictureFormat::Png;
-    GlobalUnlock(block);
-    CloseHandle(file);
-    if (!checked) {
-        GlobalFree(block);
-        return false;
-    }
+    DWORD size = 0;
+    bool isPng = false;
+    HGLOBAL block = ReadFileIntoBlock(path, size, isPng);
+    if (!block) return false;
+    // The stream takes the block over once it exists.
+    ScopeGuard freeBlock([block] { GlobalFree(block); });
     IStream* stream = nullptr;
-    if (FAILED(createStream(block, TRUE, &stream))) {
-        GlobalFree(block);
-        return false;
-    }
+    if (FAILED(createStream(block, TRUE, &stream))) return false;
+    freeBlock.Dismiss();
     // Some systems' picture loader reads PNG too, but without its alpha channel.
     if (!isPng) {
         lastResult_ = loadPicture(stream, static_cast<LONG>(size), FALSE, kPictureInterface,
@@ -118,6 +121,12 @@ bool SplashPicture::LoadWithImagingComponent(IStream* stream) {
     IWICBitmapDecoder* decoder = nullptr;
     IWICBitmapFrameDecode* frame = nullptr;
     IWICFormatConverter* converter = nullptr;
+    ScopeGuard releaseAll([&] {
+        Release(converter);
+        Release(frame);
+        Release(decoder);
+        Release(factory);
+    });
     UINT width = 0, height = 0;
     HRESULT result = createInstance(kImagingFactoryClass, nullptr, CLSCTX_INPROC_SERVER, kImagingFactoryInterface,
                                     reinterpret_cast<void**>(&factory));
@@ -147,10 +156,6 @@ bool SplashPicture::LoadWithImagingComponent(IStream* stream) {
         delete[] pixels_;
         pixels_ = nullptr;
     }
-    Release(converter);
-    Release(frame);
-    Release(decoder);
-    Release(factory);
     lastResult_ = result;
     return pixels_ != nullptr;
 }

@@ -1,0 +1,34 @@
+// Paths, files, folders and the profile (INI) files.
+#pragma once
+
+class String;
+class StringList;
+
+namespace os {
+
+bool SetCurrentDir(const char* path);
+
+// Whether any file or folder of that name exists.
+bool PathExists(const char* path);
+// The full path of a possibly relative one, against the current directory now.
+bool AbsolutePath(const char* path, String& absolute);
+// The path with every symbolic link resolved; false when it does not exist.
+bool ResolvedPath(const char* path, String& resolved);
+
+// At most `size` bytes from the start of a file; false when it cannot be read.
+bool ReadFileStart(const char* path, unsigned long size, String& content);
+// Appends the bytes to a file, creating it when missing; failures are ignored.
+void AppendToFile(const char* path, const char* text, int length);
+// Names (without folder) of the files, not folders, that match a pattern like "dir\*".
+void ListFiles(const char* pattern, StringList& names);
+// Names of the folders (symbolic links to folders too) in a folder.
+void ListFolders(const char* folder, StringList& names);
+
+// Profile (INI) access with the platform's own parsing rules.
+// ReadProfileValue returns the count of characters copied, as the platform does.
+unsigned long ReadProfileValue(const char* section, const char* key, char* buffer,
+                                unsigned long size, const char* file);
+bool WriteProfileValue(const char* section, const char* key, const char* value,
+                        const char* file);
+
+}  // namespace os

@@ -1,0 +1,138 @@
+// The process on Linux: its arguments as the shell split them, the
+// executable's path, environment, libraries, the compiled string table; boxes
+// go to the standard error, and there is no window.
+#include <dlfcn.h>
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "framework/kstring.h"
+#include "framework/string_list.h"
+#include "platform/os_process.h"
+#include "platform/posix/posix_support.h"
+
+namespace {
+
+int processArgumentCount = 0;
+char** processArguments = nullptr;
+
+}  // namespace
+
+void StartPosixProcess(int argc, char** argv) {
+    processArgumentCount = argc;
+    processArguments = argv;
+}
+
+void WriteToDescriptor(int descriptor, const char* text, unsigned long length) {
+    while (length > 0) {
+        ssize_t written = write(descriptor, text, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        text += written;
+        length -= static_cast<unsigned long>(written);
+    }
+}
+
+void WriteToStandardError(const char* text, int length) {
+    if (length > 0) WriteToDescriptor(STDERR_FILENO, text, static_cast<unsigned long>(length));
+}
+
+namespace os {
+
+const char* CommandLine() { return ""; }
+
+bool CommandArguments(StringList& arguments) {
+    for (int i = 1; i < processArgumentCount; ++i) arguments.Append(processArguments[i]);
+    return true;
+}
+
+bool ModuleFileName(String& path, unsigned long& error) {
+    for (int size = 256;; size *= 2) {
+        char* buffer = path.GetBuffer(size);
+        if (!buffer) {
+            error = ENOMEM;
+            return false;
+        }
+        ssize_t length = readlink("/proc/self/exe", buffer, static_cast<size_t>(size));
+        error = length < 0 ? static_cast<unsigned long>(errno) : 0;
+        if (length < 0) {
+            path.ReleaseBuffer(0);
+            return false;
+        }
+        if (length < size) {
+            path.ReleaseBuffer(static_cast<int>(length));
+            return true;
+        }
+        path.ReleaseBuffer(0);
+    }
+}
+
+bool ReadEnvironment(const char* name, String& value) {
+    const char* found = getenv(name);
+    if (!found) return false;
+    value = found;
+    return true;
+}
+
+void SetEnvironment(const char* name, const char* value) { setenv(name, value, 1); }
+
+Handle LoadDynamicLibrary(const char* path, const char*, SystemError& error) {
+    // The library finds its own dependencies through its run path.
+    void* library = dlopen(path, RTLD_NOW | RTLD_GLOBAL);
+    error = {"dlopen", 0};
+    if (!library) {
+        error.code = access(path, F_OK) == 0 ? ENOEXEC : ENOENT;
+        const char* reason = dlerror();
+        if (reason) {
+            WriteToDescriptor(STDERR_FILENO, reason, strlen(reason));
+            WriteToDescriptor(STDERR_FILENO, "\n", 1);
+        }
+    }
+    return library;
+}
+
+void* FindExport(Handle library, const char* name, SystemError& error) {
+    void* entry = dlsym(library, name);
+    error = {"dlsym", entry ? 0 : static_cast<unsigned long>(ENOENT)};
+    return entry;
+}
+
+int LoadResourceText(unsigned id, char* buffer, int size) {
+    if (size <= 0) return 0;
+    for (const ResourceText* entry = kResourceTexts; entry->text; ++entry) {
+        if (entry->id != id) continue;
+        int length = static_cast<int>(strlen(entry->text));
+        if (length > size - 1) length = size - 1;
+        memcpy(buffer, entry->text, static_cast<size_t>(length));
+        buffer[length] = '\0';
+        return length;
+    }
+    buffer[0] = '\0';
+    return 0;
+}
+
+void ShowMessageBox(Handle, const char* text, const char*, unsigned) {
+    size_t length = strlen(text);
+    WriteToDescriptor(STDERR_FILENO, text, length);
+    if (length == 0 || text[length - 1] != '\n') WriteToDescriptor(STDERR_FILENO, "\n", 1);
+}
+
+Handle ActiveWindow() { return nullptr; }
+
+void AppendToStandardError(const char* text, int length) { WriteToStandardError(text, length); }
+
+unsigned long long TotalPhysicalMemory() {
+    long pages = sysconf(_SC_PHYS_PAGES);
+    long page = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || page <= 0) return 0;
+    return static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page);
+}
+
+void PrepareUserInterface() {}
+
+int InitializeModule(Handle) { return 0; }
+
+void TerminateModule() {}
+
+}  // namespace os

@@ -1,0 +1,165 @@
+// Paths, files, folders and profile files on Windows. Every file call is the
+// wide one, with the \\?\ form of a long name, so paths past MAX_PATH work.
+#include <windows.h>
+
+#include "framework/kstring.h"
+#include "framework/scope_guard.h"
+#include "framework/string_list.h"
+#include "platform/os_files.h"
+#include "platform/os_rules.h"
+#include "platform/platform_rules.h"
+#include "platform/win32/platform_win32.h"
+
+using os::win32::NarrowInto;
+using os::win32::WideName;
+
+namespace {
+
+// The short (8.3) form of an existing path given in the \\?\ form, without
+// that prefix; false where the volume keeps no short names.
+bool ShortForm(const wchar_t* path, String& shortForm) {
+    DWORD units = GetShortPathNameW(path, nullptr, 0);
+    if (units == 0) return false;
+    wchar_t* text = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, sizeof(wchar_t) * units));
+    if (!text) return false;
+    ScopeGuard freeText([text] { HeapFree(GetProcessHeap(), 0, text); });
+    DWORD length = GetShortPathNameW(path, text, units);
+    if (length == 0 || length >= units) return false;
+    const wchar_t* plain = text;
+    if (wcsncmp(plain, L"\\\\?\\UNC\\", 8) == 0) {
+        plain += 6;
+        text[6] = L'\\';  // \\?\UNC\server becomes \\server
+    } else if (wcsncmp(plain, L"\\\\?\\", 4) == 0) {
+        plain += 4;
+    }
+    return NarrowInto(plain, static_cast<int>(length - (plain - text)), shortForm);
+}
+
+// The profile functions take no path of MAX_PATH characters or more (an
+// executable in a deep folder would not find its INI file): such a file is
+// named by its short form, or its folder's for a file not made yet.
+const char* ProfileFile(const char* file, String& shortForm) {
+    if (lstrlenA(file) < MAX_PATH) return file;
+    WideName wide(file);
+    if (!wide.Text()) return file;
+    if (!ShortForm(wide.Text(), shortForm)) {
+        const char* name = strrchr(file, '\\');
+        if (!name) return file;
+        String folder(file, static_cast<int>(name - file));
+        WideName wideFolder(folder.c_str());
+        if (!wideFolder.Text() || !ShortForm(wideFolder.Text(), shortForm) || !shortForm.Append(name)) return file;
+    }
+    return shortForm.Length() < MAX_PATH ? shortForm.c_str() : file;
+}
+
+// Each entry of a folder search, folders too; nothing when the search fails.
+template <typename Visit>
+void ForEachEntry(const char* pattern, Visit visit) {
+    WideName name(pattern);
+    WIN32_FIND_DATAW entry;
+    HANDLE find = name.Text() ? FindFirstFileW(name.Text(), &entry) : INVALID_HANDLE_VALUE;
+    if (find == INVALID_HANDLE_VALUE) return;
+    ScopeGuard closeFind([find] { FindClose(find); });
+    do {
+        visit(entry);
+    } while (FindNextFileW(find, &entry));
+}
+
+}  // namespace
+
+namespace os {
+
+bool SetCurrentDir(const char* path) {
+    WideName name(path);
+    return name.Text() && SetCurrentDirectoryW(name.Text()) != FALSE;
+}
+
+bool PathExists(const char* path) {
+    WideName name(path);
+    WIN32_FIND_DATAW found;
+    HANDLE search = name.Text() ? FindFirstFileW(name.Text(), &found) : INVALID_HANDLE_VALUE;
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return true;
+}
+
+bool AbsolutePath(const char* path, String& absolute) {
+    // Wide, as the other file calls: the ANSI one stops at MAX_PATH under Wine.
+    WideName name(path, false);
+    if (!name.Text()) return false;
+    DWORD units = GetFullPathNameW(name.Text(), 0, nullptr, nullptr);
+    if (units == 0) return false;
+    wchar_t* full = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, sizeof(wchar_t) * units));
+    if (!full) return false;
+    ScopeGuard freeFull([full] { HeapFree(GetProcessHeap(), 0, full); });
+    DWORD length = GetFullPathNameW(name.Text(), units, full, nullptr);
+    return length != 0 && length < units && NarrowInto(full, static_cast<int>(length), absolute);
+}
+
+bool ResolvedPath(const char* path, String& resolved) { return PathExists(path) && AbsolutePath(path, resolved); }
+
+bool ReadFileStart(const char* path, unsigned long size, String& content) {
+    WideName name(path);
+    HANDLE file = name.Text() ? CreateFileW(name.Text(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE |
+                                            FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                              : INVALID_HANDLE_VALUE;
+    if (file == INVALID_HANDLE_VALUE) return false;
+    ScopeGuard closeFile([file] { CloseHandle(file); });
+    char* buffer = content.GetBuffer(static_cast<int>(size));
+    if (!buffer) return false;
+    DWORD read = 0;
+    bool ok = ReadFile(file, buffer, size, &read, nullptr);
+    content.ReleaseBuffer(ok ? static_cast<int>(read) : 0);
+    return ok;
+}
+
+void AppendToFile(const char* path, const char* text, int length) {
+    WideName name(path);
+    if (!name.Text()) return;
+    HANDLE file = CreateFileW(name.Text(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, text, static_cast<DWORD>(length), &written, nullptr);
+    CloseHandle(file);
+}
+
+void ListFiles(const char* pattern, StringList& names) {
+    ForEachEntry(pattern, [&](const WIN32_FIND_DATAW& entry) {
+        String found;
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            NarrowInto(entry.cFileName, lstrlenW(entry.cFileName), found)) {
+            names.Append(found);
+        }
+    });
+}
+
+void ListFolders(const char* folder, StringList& names) {
+    String pattern = folder;
+    pattern += "\\*";
+    ForEachEntry(pattern.c_str(), [&](const WIN32_FIND_DATAW& entry) {
+        const wchar_t* found = entry.cFileName;
+        bool dots = found[0] == L'.' && (!found[1] || (found[1] == L'.' && !found[2]));
+        String narrow;
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !dots &&
+            NarrowInto(found, lstrlenW(found), narrow)) {
+            names.Append(narrow);
+        }
+    });
+}
+
+unsigned long ReadProfileValue(const char* section, const char* key, char* buffer, unsigned long size,
+                                const char* file) {
+    String shortForm;
+    return GetPrivateProfileStringA(section, key, "", buffer, size, ProfileFile(file, shortForm));
+}
+
+bool WriteProfileValue(const char* section, const char* key, const char* value, const char* file) {
+    String shortForm;
+    return WritePrivateProfileStringA(section, key, value, ProfileFile(file, shortForm)) != FALSE;
+}
+
+// Windows' names and separators; the data lies beside Linux's for the tests.
+const PlatformRules& Rules() { return kWin32Rules; }
+
+}  // namespace os
