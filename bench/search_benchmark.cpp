@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
         for (int run = 0; run < kRuns; ++run) {
             LARGE_INTEGER start, end;
             QueryPerformanceCounter(&start);
-            found = FindRegisteredRuntime(launcher, home);
+            found = FindInstalledRuntime(launcher, home);
             QueryPerformanceCounter(&end);
             times.push_back(Milliseconds(start, end));
         }

@@ -19,6 +19,13 @@ function(kindling_portable_core suffix)
     target_compile_options(kindling_fake_platform${suffix} PRIVATE ${ARGN})
     target_compile_definitions(kindling_fake_platform${suffix} PRIVATE
         KINDLING_RESOURCE_DIR="${CMAKE_SOURCE_DIR}/res")
+    # The runtime search's platform halves over the fake: each program links one.
+    foreach(half registry folder)
+        string(TOUPPER "${half}" HALF)
+        add_library(kindling_${half}${suffix} OBJECT ${KINDLING_JRE_${HALF}_SOURCES})
+        target_link_libraries(kindling_${half}${suffix} PUBLIC kindling_portable${suffix})
+        target_compile_options(kindling_${half}${suffix} PRIVATE -Wall -Wextra ${ARGN})
+    endforeach()
 endfunction()
 kindling_portable_core("")
 # The unit tests run under AddressSanitizer and UBSan, so a read of freed
@@ -30,12 +37,20 @@ kindling_portable_core(_checked ${KINDLING_SANITIZE} -Wno-array-bounds)
 
 file(GLOB KINDLING_UNIT_TESTS CONFIGURE_DEPENDS
     tests/framework/*_test.cpp tests/launcher/*_test.cpp tests/config/*_test.cpp tests/jre/*_test.cpp
-    tests/jvm/*_test.cpp tests/instance/*_test.cpp tests/splash/*_test.cpp)
+    tests/jre/win32/*_test.cpp tests/jvm/*_test.cpp tests/instance/*_test.cpp tests/splash/*_test.cpp)
 add_executable(kindling_unit ${KINDLING_UNIT_TESTS})
 target_include_directories(kindling_unit PRIVATE tests)
 target_compile_options(kindling_unit PRIVATE ${KINDLING_SANITIZE})
-target_link_libraries(kindling_unit PRIVATE kindling_fake_platform_checked GTest::gtest_main)
+target_link_libraries(kindling_unit PRIVATE kindling_registry_checked kindling_fake_platform_checked GTest::gtest_main)
 add_test(NAME unit COMMAND kindling_unit)
+# The launch logic under Linux's rules, with Linux's half of the runtime search.
+file(GLOB KINDLING_UNIT_POSIX_TESTS CONFIGURE_DEPENDS tests/jre/posix/*_test.cpp)
+add_executable(kindling_unit_posix ${KINDLING_UNIT_POSIX_TESTS})
+target_include_directories(kindling_unit_posix PRIVATE tests)
+target_compile_options(kindling_unit_posix PRIVATE ${KINDLING_SANITIZE})
+target_link_libraries(kindling_unit_posix PRIVATE kindling_folder_checked kindling_fake_platform_checked
+    GTest::gtest_main)
+add_test(NAME unit_posix COMMAND kindling_unit_posix)
 
 # The Linux product: the portable core on the POSIX seam, into dist/linux.
 set(KINDLING_STRING_TABLE "${CMAKE_BINARY_DIR}/generated/string_table.cpp")
@@ -128,7 +143,7 @@ add_custom_target(jni_fixtures ALL DEPENDS "${KINDLING_JNI_CLASSES}/fixtures/App
 add_executable(kindling_jni_tests
     tests/jni/jni_main.cpp tests/jni/jni_scenarios.cpp tests/jni/jni_test.cpp)
 target_include_directories(kindling_jni_tests PRIVATE tests)
-target_link_libraries(kindling_jni_tests PRIVATE kindling_fake_platform ${CMAKE_DL_LIBS} pthread)
+target_link_libraries(kindling_jni_tests PRIVATE kindling_folder kindling_fake_platform ${CMAKE_DL_LIBS} pthread)
 add_dependencies(kindling_jni_tests jni_fixtures)
 
 # dist/linux/kindling end to end, with its Java probe compiled here for the oldest JDK.
@@ -164,4 +179,4 @@ endforeach()
 # Benchmarks: they print figures, never fail a build or a test.
 add_executable(bench_splitters bench/splitters.cpp)
 target_include_directories(bench_splitters PRIVATE tests)
-target_link_libraries(bench_splitters PRIVATE kindling_fake_platform)
+target_link_libraries(bench_splitters PRIVATE kindling_folder kindling_fake_platform)

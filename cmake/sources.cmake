@@ -13,6 +13,7 @@ set(KINDLING_PORTABLE_SOURCES
     src/jre/runtime_search.cpp
     src/jre/runtime_layout.cpp
     src/jre/runtime_pool.cpp
+    src/jre/locate_runtime.cpp
     src/jre/missing_jre_dialog.cpp
     src/jvm/jvm_library.cpp
     src/jvm/vm_options.cpp
@@ -32,7 +33,12 @@ set(KINDLING_PORTABLE_SOURCES
     src/platform/win32/rules_win32.cpp
     src/platform/posix/rules_posix.cpp
 )
+# Each platform's half of the runtime search; a program links one. The
+# registry's calls only the seam, so the host compiles it for the unit tests.
+set(KINDLING_JRE_REGISTRY_SOURCES src/jre/win32/registered_runtimes.cpp)
+set(KINDLING_JRE_FOLDER_SOURCES src/jre/posix/installed_runtimes_posix.cpp)
 set(KINDLING_WIN32_SOURCES
+    ${KINDLING_JRE_REGISTRY_SOURCES}
     src/framework/win32/app_module.cpp
     src/framework/win32/dialog.cpp
     src/framework/win32/hyperlink.cpp
@@ -84,6 +90,7 @@ set(KINDLING_POSIX_SOURCES
     src/instance/posix/single_instance_posix.cpp
     src/splash/posix/splash_posix.cpp
     src/jre/posix/missing_jre_posix.cpp
+    ${KINDLING_JRE_FOLDER_SOURCES}
     src/jvm/posix/java_exception_report_posix.cpp
 )
 # The Linux build hands over through its own socket instead of the shared block.

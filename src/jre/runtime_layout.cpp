@@ -1,6 +1,5 @@
 #include "jre/runtime_layout.h"
 
-#include "jvm/jvm.h"
 #include "launcher/messages.h"
 #include "launcher/trace.h"
 #include "platform/platform.h"
@@ -38,6 +37,15 @@ char PathListSeparator() { return os::Rules().listSeparator; }
 
 bool SamePath(const String& path, const String& other) {
     return os::Rules().pathsIgnoreCase ? path.EqualsNoCase(other.c_str()) : path == other;
+}
+
+String StripPathComponents(const String& path, int count) {
+    String result = path;
+    for (int i = 0; i < count; ++i) {
+        int separator = result.ReverseFind(PathSeparator());
+        if (separator >= 0) result = result.Left(separator);
+    }
+    return result;
 }
 
 String WithTrailingSeparator(const String& path) {

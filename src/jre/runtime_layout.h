@@ -14,6 +14,8 @@ char PathSeparator();
 char PathListSeparator();
 // Whether two full paths name one file, by the platform's rule on case.
 bool SamePath(const String& path, const String& other);
+// The path without up to `count` trailing components.
+String StripPathComponents(const String& path, int count);
 // The path with one separator at its end.
 String WithTrailingSeparator(const String& path);
 // The path up to and including its last separator; empty without one.

@@ -1,6 +1,6 @@
-// Runtimes registered the way Java 9 and later and the vendors' installers
-// register them, and JAVA_HOME: candidates added after those of the two
-// JavaSoft keys of old, searched with the same rules.
+// The pool of runtimes found where a platform keeps them, and JAVA_HOME: what
+// both platforms' halves (jre/win32, jre/posix) share, so that one rule of
+// bounds, kind and probing holds for every source.
 #pragma once
 
 #include "framework/array.h"
@@ -11,18 +11,26 @@ class Launcher;
 
 enum class RuntimeKind { Jdk, Jre };
 
-// The Java 9+ keys, the vendors' keys and their HKEY_CURRENT_USER twins.
-void CollectModernCandidates(const Launcher& launcher, Array<RuntimeCandidate>& candidates);
+// How a home's jre folder, a JDK's runtime of Java 8 and older, is judged.
+enum class RuntimeFolder {
+    IfNoLibrary,  // the home's own library first: how today's installers register
+    First,        // the folder whenever it exists, even without a library: the JavaSoft JDK key of old
+    Ignored,      // the home is the runtime: the JavaSoft JRE key of old
+};
+
 // A subkey name that is itself a version ("17.0.2", "21"), not a product name ("zulu-17").
 bool IsVersionName(const String& name);
-// Under keys that do not tell the kind: a name with "jre" in it is a JRE.
-RuntimeKind KindFromName(const String& name);
-// Where the platform has no registry: the homes in its folder of runtimes,
-// each home once, its version from its release file (none: passed over), a JDK
-// when it holds the compiler.
-void CollectInstalledCandidates(const Launcher& launcher, Array<RuntimeCandidate>& candidates);
 // Whether JVM Source lets runtimes of that kind be searched.
 bool KindAllowed(const Launcher& launcher, RuntimeKind kind);
-// The home JAVA_HOME names (or its jre\ folder), within the bounds, with a
+bool WithinBounds(const Launcher& launcher, const JavaVersion& version);
+// True when home holds a library for the JVM type of our word size; home may
+// become its jre folder. The trace says why a home is passed over.
+bool ProbeRuntimeHome(const Launcher& launcher, String& home, RuntimeKind kind, RuntimeFolder folder,
+                      bool& hasServerVm);
+// A home named by a registration or a folder: its version from the name when
+// the name is one, else from its release file; one candidate per home.
+void AddRuntimeHome(const Launcher& launcher, const String& name, const String& home, RuntimeKind kind,
+                    Array<RuntimeCandidate>& candidates);
+// The home JAVA_HOME names (or its jre folder), within the bounds, with a
 // library of our word size; false when there is none.
 bool FindJavaHomeRuntime(const Launcher& launcher, String& home);

@@ -1,9 +1,8 @@
 #include "jre/runtime_search.h"
 
 #include "config/configuration.h"
-#include "framework/string_list.h"
+#include "jre/installed_runtimes.h"
 #include "jre/runtime_layout.h"
-#include "jre/runtime_pool.h"
 #include "launcher/launcher.h"
 #include "launcher/trace.h"
 #include "platform/platform.h"
@@ -71,51 +70,6 @@ bool FindAdjacentRuntime(const Launcher& launcher, String& home) {
     return true;
 }
 
-bool ProbeRegistryInstallation(const Launcher& launcher, const char* keyPath, const String& name, String& home,
-                               bool& hasServerVm) {
-    String value;
-    if (!os::ReadRegistryValue(os::RegistryRoot::LocalMachine, keyPath, name.c_str(), "JavaHome", value)) return false;
-    bool jdk = String(keyPath) == kJdkRegistryKey;
-    home = WithTrailingSeparator(value);
-    Trace("registry HKLM\\%s%s: %s", keyPath, name.c_str(), home.c_str());
-    // Under the JRE key a server preference does not reorder the lookup.
-    JvmType lookup = launcher.jvmType;
-    if (!jdk && lookup == JvmType::FavorServer) lookup = JvmType::Default;
-    String library;
-    if (jdk) {
-        library = FindJvmLibrary(home + os::Rules().runtimeFolder, lookup, &hasServerVm);
-        // A Java 9+ JDK registered here has no jre\ folder: its home is the runtime.
-        if (!library.IsEmpty() || os::PathExists((home + RuntimeFolderName()).c_str())) {
-            home += os::Rules().runtimeFolder;
-        } else {
-            library = FindJvmLibrary(home, lookup, &hasServerVm);
-        }
-    } else {
-        library = FindJvmLibrary(home, lookup, &hasServerVm);
-    }
-    return UsableLibrary(library, home);
-}
-
-void CollectRegistryCandidates(const Launcher& launcher, const char* keyPath, Array<RuntimeCandidate>& candidates) {
-    StringList names;
-    os::ListRegistrySubkeysIn(os::RegistryRoot::LocalMachine, keyPath, names);
-    bool jdk = String(keyPath) == kJdkRegistryKey;
-    for (int i = 0; i < names.Count(); ++i) {
-        RuntimeCandidate candidate;
-        ParseJavaVersion(names[i], 0, candidate.version);
-        if (CompareJavaVersions(candidate.version, launcher.maximumVersion) > 0 ||
-            CompareJavaVersions(candidate.version, launcher.minimumVersion) < 0) {
-            Trace("registry HKLM\\%s%s: version outside the bounds", keyPath, names[i].c_str());
-            continue;
-        }
-        if (!ProbeRegistryInstallation(launcher, keyPath, names[i], candidate.javaHome, candidate.hasServerVm)) {
-            continue;
-        }
-        candidate.isPreferredKind = jdk ? launcher.jdkPreferred : launcher.jrePreferred;
-        candidates.Append(candidate);
-    }
-}
-
 void OrderCandidates(const Launcher& launcher, Array<RuntimeCandidate>& candidates) {
     // A stable merge sort, bottom up: a machine may register hundreds of runtimes.
     int count = candidates.Count();
@@ -147,22 +101,9 @@ String ChooseCandidate(const Launcher& launcher, const Array<RuntimeCandidate>& 
     return candidates[0].javaHome;
 }
 
-bool FindRegisteredRuntime(const Launcher& launcher, String& home) {
+bool FindInstalledRuntime(const Launcher& launcher, String& home) {
     Array<RuntimeCandidate> candidates;
-    if (os::Rules().installedRuntimes) {
-        CollectInstalledCandidates(launcher, candidates);
-    } else {
-        if (launcher.otherKindAllowed || launcher.jdkPreferred) {
-            CollectRegistryCandidates(launcher, kJdkRegistryKey, candidates);
-        }
-        if (launcher.otherKindAllowed || launcher.jrePreferred) {
-            CollectRegistryCandidates(launcher, kJreRegistryKey, candidates);
-        }
-        // Any other text of JVM Source searches no registry key at all.
-        if (launcher.otherKindAllowed || launcher.jdkPreferred || launcher.jrePreferred) {
-            CollectModernCandidates(launcher, candidates);
-        }
-    }
+    CollectInstalledRuntimes(launcher, candidates);
     if (candidates.IsEmpty()) {
         Trace("registry: no candidate");
         return false;

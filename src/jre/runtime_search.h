@@ -9,17 +9,15 @@
 class Launcher;
 enum class JvmType : int;
 
-// The two registry keys under HKEY_LOCAL_MACHINE, one subkey per version.
-constexpr const char* kJdkRegistryKey = "Software\\JavaSoft\\Java Development Kit\\";
-constexpr const char* kJreRegistryKey = "Software\\JavaSoft\\Java Runtime Environment\\";
-
-// One registered installation that passed every check.
+// One installation that passed every check.
 struct RuntimeCandidate {
     JavaVersion version;
     String javaHome;
     bool hasServerVm = false;
     bool isPreferredKind = false;
-    bool isModern = false;  // from a key other than the two above
+    // A later name of the same home refines its version instead of adding a
+    // candidate: every source but the JavaSoft keys of old.
+    bool oneCandidatePerHome = false;
 };
 
 // Full path of a jvm.dll below home for the JVM type, or empty; hasServerVm
@@ -31,12 +29,10 @@ bool ExecutableFolder(const Launcher& launcher, String& folder);
 // empty home when there is none: the variants are then tried relative to the
 // current directory.
 bool FindAdjacentRuntime(const Launcher& launcher, String& home);
-// The best registered runtime within the configured bounds.
-bool FindRegisteredRuntime(const Launcher& launcher, String& home);
+// The best of the platform's installed runtimes (on Windows, the registered
+// ones) within the configured bounds.
+bool FindInstalledRuntime(const Launcher& launcher, String& home);
 
-void CollectRegistryCandidates(const Launcher& launcher, const char* keyPath, Array<RuntimeCandidate>& candidates);
-bool ProbeRegistryInstallation(const Launcher& launcher, const char* keyPath, const String& name, String& home,
-                               bool& hasServerVm);
 void OrderCandidates(const Launcher& launcher, Array<RuntimeCandidate>& candidates);
 // The java home of the first candidate matching the earliest preferred entry,
 // else of the first candidate. The list must not be empty.

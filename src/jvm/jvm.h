@@ -10,8 +10,6 @@ void PrepareSearchPaths(Launcher& launcher);
 bool LoadJvmLibrary(Launcher& launcher);
 // KP_JVM_PATH and KP_JVM_HOME for the Java program and the processes it starts.
 void PublishRuntimeLocation(const Launcher& launcher);
-// The path without up to `count` trailing components.
-String StripPathComponents(const String& path, int count);
 // False after its message, or without one when the configuration path cannot be formed.
 bool AssembleVmOptions(Launcher& launcher);
 // Runs the Java program on its own thread; returns that thread's exit code.

@@ -36,12 +36,3 @@ void PublishRuntimeLocation(const Launcher& launcher) {
     os::SetEnvironment("KP_JVM_PATH", launcher.jvmLibraryPath.c_str());
     os::SetEnvironment("KP_JVM_HOME", HomeOfLibrary(launcher.jvmLibraryPath).c_str());
 }
-
-String StripPathComponents(const String& path, int count) {
-    String result = path;
-    for (int i = 0; i < count; ++i) {
-        int separator = result.ReverseFind(PathSeparator());
-        if (separator >= 0) result = result.Left(separator);
-    }
-    return result;
-}

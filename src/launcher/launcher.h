@@ -69,4 +69,3 @@ bool StartFramework(os::Handle module);
 int RunLauncher(os::Handle module);
 
 void ApplyWorkingDirOverride(Launcher& launcher);
-bool LocateRuntime(Launcher& launcher);

@@ -2,9 +2,10 @@
 #include <vector>
 
 #include "config/configuration.h"
+#include "jre/locate_runtime.h"
 #include "jre/missing_jre_dialog.h"
 #include "jre/runtime_layout.h"
-#include "jre/runtime_search.h"
+#include "jre/win32/registered_runtimes.h"
 #include "launcher/launcher.h"
 #include "launcher/trace.h"
 #include "support/fake_platform.h"
@@ -159,17 +160,20 @@ TEST_F(LocateRuntimeTest, PickedFolderEnablesOkOnlyWithALibraryOfTheType) {
 }
 
 TEST_F(LocateRuntimeTest, JavaHomeComesAfterTheRegistryAndBeforeTheDialog) {
-    struct Case { const char* name; bool registered; const char* javaHome; const char* found; size_t dialogs; };
+    struct Case { const char* name; bool registered; const char* javaHome; const char* release; const char* found;
+                  size_t dialogs; };
     const Case cases[] = {
-        {"registry first", true, "D:\\jdk", "R:\\jre\\bin\\client\\jvm.dll", 0},
-        {"then JAVA_HOME", false, "D:\\jdk", "D:\\jdk\\bin\\server\\jvm.dll", 0},
-        {"then the dialog", false, "D:\\elsewhere", "(none)", 1},
+        {"registry first", true, "D:\\jdk", nullptr, "R:\\jre\\bin\\client\\jvm.dll", 0},
+        {"registry first, JAVA_HOME newer", true, "D:\\jdk", "JAVA_VERSION=\"21.0.2\"\n", "R:\\jre\\bin\\client\\jvm.dll", 0},
+        {"then JAVA_HOME", false, "D:\\jdk", nullptr, "D:\\jdk\\bin\\server\\jvm.dll", 0},
+        {"then the dialog", false, "D:\\elsewhere", nullptr, "(none)", 1},
     };
     for (const Case& c : cases) {
         ResetFake();
         SetUp();
         Fake().environment["JAVA_HOME"] = c.javaHome;
         Fake().files.insert("D:\\jdk\\bin\\server\\jvm.dll");
+        if (c.release) Fake().WriteFile("D:\\jdk\\release", c.release);
         if (c.registered) {
             Fake().Register(kJreRegistryKey, "1.8", "R:\\jre");
             Fake().files.insert("R:\\jre\\bin\\client\\jvm.dll");

@@ -31,7 +31,7 @@ const uidriver::SeenWindow* FindDialog(const uidriver::RunResult& result) {
     return nullptr;
 }
 
-class ModernRuntime : public ::testing::Test {
+class RegisteredHomes : public ::testing::Test {
 protected:
     void SetUp() override {
         ClearRegistry();
@@ -109,7 +109,7 @@ protected:
     std::string lastRun;  // what the last Loaded() saw, for a failure's message
 };
 
-TEST_F(ModernRuntime, EachInstallersRegistrationIsFoundAndLoaded) {
+TEST_F(RegisteredHomes, EachInstallersRegistrationIsFoundAndLoaded) {
     struct Case { const char* name; HKEY root; const char* key; const char* valueName; const char* folder;
                   const char* release; };
     const Case cases[] = {
@@ -143,7 +143,7 @@ TEST_F(ModernRuntime, EachInstallersRegistrationIsFoundAndLoaded) {
     }
 }
 
-TEST_F(ModernRuntime, ExpandableValuesAndJavaHome) {
+TEST_F(RegisteredHomes, ExpandableValuesAndJavaHome) {
     MakeRuntime(java / "jdk17", "server", "17.0.9");
     SetEnvironmentVariableA("KINDLING_TEST_JAVA", java.Path().c_str());
     Register(HKEY_LOCAL_MACHINE, "Software\\JavaSoft\\JDK\\17", "JavaHome", "%KINDLING_TEST_JAVA%\\jdk17",
@@ -161,7 +161,7 @@ TEST_F(ModernRuntime, ExpandableValuesAndJavaHome) {
     EXPECT_EQ(Loaded(), "(none)");  // outside the bounds: the dialog, cancelled
 }
 
-TEST_F(ModernRuntime, LibraryOfTheOtherWordSizeIsPassedOverOrNamedInPlainWords) {
+TEST_F(RegisteredHomes, LibraryOfTheOtherWordSizeIsPassedOverOrNamedInPlainWords) {
     MakeRuntime(java / "other25", "server", "", OtherWordSizeImage());
     MakeRuntime(java / "own17");
     Register(HKEY_LOCAL_MACHINE, "Software\\JavaSoft\\JDK\\25", "JavaHome", java / "other25");
@@ -179,7 +179,7 @@ TEST_F(ModernRuntime, LibraryOfTheOtherWordSizeIsPassedOverOrNamedInPlainWords) 
                                       java / "other25\\bin\\server\\jvm.dll\n");
 }
 
-TEST_F(ModernRuntime, OpenJ9LayoutIsFoundThroughJvmConfig) {
+TEST_F(RegisteredHomes, OpenJ9LayoutIsFoundThroughJvmConfig) {
     MakeRuntime(java / "openj9", "j9vm", "11.0.10");
     CreateDirectoryA((java / "openj9\\lib").c_str(), nullptr);
     WriteFileBytes(java / "openj9\\lib\\jvm.cfg", "-j9vm KNOWN\n-hotspot IGNORE\n-classic IGNORE\n");
@@ -188,7 +188,7 @@ TEST_F(ModernRuntime, OpenJ9LayoutIsFoundThroughJvmConfig) {
     EXPECT_EQ(Loaded(), java / "openj9\\bin\\j9vm\\jvm.dll");
 }
 
-TEST_F(ModernRuntime, WildcardClassPathNamesTheFoldersJars) {
+TEST_F(RegisteredHomes, WildcardClassPathNamesTheFoldersJars) {
     MakeRuntime(java / "jdk");
     CreateDirectoryA((app / "lib").c_str(), nullptr);
     for (const char* name : {"a.jar", "B.JAR", "notes.txt"}) WriteFileBytes(app / "lib" + "\\" + name, "");
@@ -211,7 +211,7 @@ TEST_F(ModernRuntime, WildcardClassPathNamesTheFoldersJars) {
 
 // Started from a shortcut whose start-in folder is not the executable's: the
 // relative runtime path is made absolute there and then, and loads.
-TEST_F(ModernRuntime, RelativeRuntimePathStartedFromAnotherFolder) {
+TEST_F(RegisteredHomes, RelativeRuntimePathStartedFromAnotherFolder) {
     TempFolder start;
     MakeRuntime(start / "runtime", "client");
     MakeRuntime(start.Path(), "client");
@@ -230,7 +230,7 @@ TEST_F(ModernRuntime, RelativeRuntimePathStartedFromAnotherFolder) {
     }
 }
 
-TEST_F(ModernRuntime, TheVmsOwnWordsAtStartUpAreShownUnderBox203) {
+TEST_F(RegisteredHomes, TheVmsOwnWordsAtStartUpAreShownUnderBox203) {
     MakeRuntime(java / "jdk");
     struct Case { const char* name; const char* world; const char* parameters; const char* box;
                   unsigned long exitCode; };
@@ -265,7 +265,7 @@ TEST_F(ModernRuntime, TheVmsOwnWordsAtStartUpAreShownUnderBox203) {
     EXPECT_EQ(FindDialog(result), nullptr) << uidriver::Describe(result);
 }
 
-TEST_F(ModernRuntime, TraceFileTellsEachDecision) {
+TEST_F(RegisteredHomes, TraceFileTellsEachDecision) {
     MakeRuntime(java / "jdk17", "server", "17.0.9");
     Register(HKEY_LOCAL_MACHINE, "Software\\JavaSoft\\JDK\\17.0.9", "JavaHome", java / "jdk17");
     Ini("Virtual Machine Parameters=-Xss2m");

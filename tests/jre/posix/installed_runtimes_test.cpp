@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "config/configuration.h"
+#include "jre/installed_runtimes.h"
+#include "jre/locate_runtime.h"
 #include "jre/runtime_layout.h"
-#include "jre/runtime_pool.h"
 #include "jvm/class_path.h"
 #include "jvm/jvm.h"
 #include "jvm/vm_options.h"
@@ -85,30 +86,18 @@ TEST_F(InstalledRuntimesTest, AHomeUnderSeveralNamesIsOneCandidate) {
     Launcher launcher;
     ASSERT_TRUE(ReadConfiguration(launcher));
     Array<RuntimeCandidate> candidates;
-    CollectInstalledCandidates(launcher, candidates);
+    CollectInstalledRuntimes(launcher, candidates);
     ASSERT_EQ(candidates.Count(), 1);
     EXPECT_STREQ(candidates[0].javaHome.c_str(), "/usr/lib/jvm/java-17-openjdk-amd64/");
 }
 
-TEST_F(InstalledRuntimesTest, JavaHomeComesBeforeTheInstalledRuntimesOnLinuxOnly) {
-    struct Case { bool posix; const char* found; };
-    const Case cases[] = {
-        {true, "/opt/jdk21/lib/server/libjvm.so"},
-        {false, "R:\\jre\\bin\\client\\jvm.dll"},
-    };
-    for (const Case& c : cases) {
-        ResetFake();
-        SetUp();
-        fake.posixRules = c.posix;
-        Install("java-17-openjdk-amd64", "17.0.2", true);
-        fake.Register("Software\\JavaSoft\\Java Runtime Environment\\", "1.8", "R:\\jre");
-        fake.files.insert("R:\\jre\\bin\\client\\jvm.dll");
-        std::string home = c.posix ? "/opt/jdk21/" : "J:\\jdk21\\";
-        fake.environment["JAVA_HOME"] = home;
-        fake.WriteFile(home + "release", "JAVA_VERSION=\"21.0.2\"\n");
-        fake.files.insert(home + (c.posix ? "lib/server/libjvm.so" : "bin\\server\\jvm.dll"));
-        EXPECT_EQ(Locate(), c.found) << c.posix;
-    }
+// On Windows the registry comes first: LocateRuntimeTest.JavaHomeComesAfterTheRegistryAndBeforeTheDialog.
+TEST_F(InstalledRuntimesTest, JavaHomeComesBeforeTheInstalledRuntimes) {
+    Install("java-17-openjdk-amd64", "17.0.2", true);
+    fake.environment["JAVA_HOME"] = "/opt/jdk21/";
+    fake.WriteFile("/opt/jdk21/release", "JAVA_VERSION=\"21.0.2\"\n");
+    fake.files.insert("/opt/jdk21/lib/server/libjvm.so");
+    EXPECT_EQ(Locate(), "/opt/jdk21/lib/server/libjvm.so");
 }
 
 TEST_F(InstalledRuntimesTest, TheRuntimeBesideTheExecutableHasLinuxsMarker) {
