@@ -6,7 +6,7 @@ find_package(GTest REQUIRED)
 # The portable core over the in-memory fake seam, plain (for the JNI tests,
 # whose JVM does not run under the sanitizers) and checked.
 function(kindling_portable_core suffix)
-    add_library(kindling_portable${suffix} STATIC ${KINDLING_PORTABLE_SOURCES})
+    add_library(kindling_portable${suffix} STATIC ${KINDLING_PORTABLE_SOURCES} ${KINDLING_WIN32_TRANSPORT_SOURCES})
     target_include_directories(kindling_portable${suffix} PUBLIC
         src res "${KINDLING_JNI_INCLUDE}" "${KINDLING_JNI_INCLUDE}/linux")
     target_compile_options(kindling_portable${suffix} PRIVATE -Wall -Wextra ${ARGN})
@@ -42,7 +42,7 @@ add_custom_command(OUTPUT "${KINDLING_STRING_TABLE}"
         -P "${CMAKE_SOURCE_DIR}/cmake/string_table.cmake"
     DEPENDS res/kindling.rc cmake/string_table.cmake)
 add_executable(kindling_linux
-    ${KINDLING_LINUX_PORTABLE_SOURCES} ${KINDLING_POSIX_SOURCES} "${KINDLING_STRING_TABLE}" src/launcher/posix_main.cpp
+    ${KINDLING_PORTABLE_SOURCES} ${KINDLING_POSIX_SOURCES} "${KINDLING_STRING_TABLE}" src/launcher/posix_main.cpp
     src/framework/win32/runtime.cpp)
 target_include_directories(kindling_linux PRIVATE src res "${KINDLING_JNI_INCLUDE}" "${KINDLING_JNI_INCLUDE}/linux")
 target_compile_options(kindling_linux PRIVATE
@@ -58,6 +58,7 @@ add_executable(startup_linux bench/startup_linux.cpp)
 
 # The POSIX seam itself, on real files and threads.
 add_executable(kindling_posix_tests tests/platform/posix_platform_test.cpp src/platform/posix/platform_posix.cpp
+    src/platform/posix/sync_posix.cpp
     src/platform/posix/rules_posix.cpp "${KINDLING_STRING_TABLE}")
 target_link_libraries(kindling_posix_tests PRIVATE kindling_portable GTest::gtest_main pthread)
 add_test(NAME posix_platform COMMAND kindling_posix_tests)

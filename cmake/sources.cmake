@@ -25,7 +25,7 @@ set(KINDLING_PORTABLE_SOURCES
     src/jvm/exception_report.cpp
     src/instance/instance_arguments.cpp
     src/instance/single_instance.cpp
-    src/instance/instance_listener.cpp
+    src/instance/instance_worker.cpp
     src/instance/instance_sync.cpp
     src/splash/splash.cpp
     src/platform/win32/rules_win32.cpp
@@ -36,6 +36,8 @@ set(KINDLING_WIN32_SOURCES
     src/framework/win32/dialog.cpp
     src/framework/win32/hyperlink.cpp
     src/platform/win32/platform_win32.cpp
+    src/instance/win32/win32_rendezvous.cpp
+    src/instance/win32/win32_transport.cpp
     src/jre/win32/missing_jre_dialog_win32.cpp
     src/jvm/win32/java_exception_dialog_win32.cpp
     src/framework/win32/dialog_resize.cpp
@@ -55,12 +57,11 @@ if(NOT KINDLING_JNI_INCLUDE)
 endif()
 set(KINDLING_POSIX_SOURCES
     src/platform/posix/platform_posix.cpp
-    src/instance/posix/single_instance_posix.cpp
+    src/platform/posix/sync_posix.cpp
+    src/instance/posix/posix_transport.cpp
     src/splash/posix/splash_posix.cpp
     src/jre/posix/missing_jre_posix.cpp
     src/jvm/posix/java_exception_report_posix.cpp
 )
-# The Linux build hands over through its own socket instead of the shared block.
-set(KINDLING_LINUX_PORTABLE_SOURCES ${KINDLING_PORTABLE_SOURCES})
-list(REMOVE_ITEM KINDLING_LINUX_PORTABLE_SOURCES
-    src/instance/single_instance.cpp src/instance/instance_listener.cpp src/instance/instance_sync.cpp)
+# The unit tests check the Windows hand-over on the fake seam as well.
+set(KINDLING_WIN32_TRANSPORT_SOURCES src/instance/win32/win32_transport.cpp)

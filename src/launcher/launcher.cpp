@@ -15,7 +15,7 @@
 namespace {
 
 bool IsLaterStart(const Launcher& launcher) {
-    return launcher.singleInstance && !launcher.isFirstInstance;
+    return launcher.instance.singleInstance && !launcher.instance.isFirstInstance;
 }
 
 // Tries one runtime home; true when it holds a usable jvm.dll.
@@ -108,7 +108,7 @@ bool Launcher::Prepare() {
 }
 
 int Launcher::Run() {
-    if (IsLaterStart(*this)) return AwaitInstanceAnswer(*this);
+    if (IsLaterStart(*this)) return AwaitInstanceAnswer(instance);
     if (FindArgument(arguments, "-nosplash") < 0 && FindArgument(arguments, "/nosplash") < 0) {
         // Its box has been shown: a launch that cannot read its configuration failed.
         if (!StartSplash(*this)) return -1;
@@ -124,7 +124,7 @@ int Launcher::Run() {
 Launcher::~Launcher() {
     CloseSplash(*this);
     DestroyVm(*this);
-    StopInstanceListener(*this);
+    StopInstanceListener(instance);
 }
 
 void ApplyWorkingDirOverride(Launcher& launcher) {

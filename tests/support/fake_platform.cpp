@@ -162,7 +162,7 @@ bool AnySignalled(const os::Handle* objects, int count, int& signalled) {
         for (auto it = Fake().threads.begin(); it != Fake().threads.end(); ++it) {
             if (static_cast<void*>(&it->second) == objects[i]) thread = it;
         }
-        bool isSignalled = thread != Fake().threads.end() ? thread->second.exitCode != os::kStillActive
+        bool isSignalled = thread != Fake().threads.end() ? thread->second.exitCode != win::kStillActive
                                                            : object->signalled;
         if (isSignalled) {
             if (thread == Fake().threads.end() && !object->manualReset) object->signalled = false;
@@ -180,9 +180,9 @@ void FakeSystem::WriteFile(const std::string& path, const std::string& content) 
     fileContents[path] = content;
 }
 
-namespace os {
+namespace win {
 
-Handle CreateSharedMemory(const char* name, unsigned size, bool& existed) {
+os::Handle CreateSharedMemory(const char* name, unsigned size, bool& existed) {
     if (Fake().sharedMemoryFails) return nullptr;
     FakeObject& memory = NewObject("memory", name, existed);
     memory.memory.resize(size);
@@ -190,7 +190,7 @@ Handle CreateSharedMemory(const char* name, unsigned size, bool& existed) {
     return &memory;
 }
 
-void* MapSharedMemory(Handle mapping) {
+void* MapSharedMemory(os::Handle mapping) {
     if (Fake().mapFails) return nullptr;
     return &ObjectOf(mapping).memory[0];
 }
@@ -201,15 +201,9 @@ void UnmapSharedMemory(void* view) {
     }
 }
 
-void CloseObject(Handle object) {
-    for (FakeObject& candidate : Fake().objects) {
-        if (&candidate == object) ++candidate.closes;
-    }
-}
-
 unsigned RegisterMessageName(const char*) { return Fake().registeredMessage; }
 
-Handle StartThreadWithId(ThreadRoutine routine, void* parameter, unsigned* id) {
+os::Handle StartThreadWithId(os::ThreadRoutine routine, void* parameter, unsigned* id) {
     if (Fake().threadWithIdFails) return nullptr;
     unsigned newId = Fake().nextThreadId++;
     if (id) *id = newId;
@@ -255,19 +249,19 @@ bool TakeThreadMessage(ThreadMessage& message) {
     return true;
 }
 
-Handle OpenThreadById(unsigned threadId) {
+os::Handle OpenThreadById(unsigned threadId) {
     auto thread = Fake().threads.find(threadId);
     return thread == Fake().threads.end() ? nullptr : &thread->second;
 }
 
-bool ReadThreadExitCode(Handle thread, unsigned long& code) {
+bool ReadThreadExitCode(os::Handle thread, unsigned long& code) {
     auto* fake = static_cast<FakeThread*>(thread);
     if (fake->queryFails) return false;
     code = fake->exitCode;
     return true;
 }
 
-WaitResult WaitForMessageOrObjects(const Handle* objects, int count, unsigned, int& signalled) {
+WaitResult WaitForMessageOrObjects(const os::Handle* objects, int count, unsigned, int& signalled) {
     ++Fake().waits;
     for (int round = 0; round < 2; ++round) {
         if (!Fake().queues[Fake().currentThreadId].empty()) return WaitResult::Message;
@@ -276,6 +270,16 @@ WaitResult WaitForMessageOrObjects(const Handle* objects, int count, unsigned, i
     }
     ADD_FAILURE() << "a wait that would block for ever";
     return WaitResult::Failed;
+}
+
+}  // namespace win
+
+namespace os {
+
+void CloseObject(Handle object) {
+    for (FakeObject& candidate : Fake().objects) {
+        if (&candidate == object) ++candidate.closes;
+    }
 }
 
 Handle CreateMutexObject(const char* name) {
