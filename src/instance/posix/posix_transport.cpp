@@ -4,12 +4,14 @@
 // socket and reads the 32-bit answer that comes back.
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/pidfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -111,7 +113,8 @@ private:
     String socketPath;
     int lockFile = -1;
     int listenSocket = -1;
-    int connection = -1;  // a later start's
+    int connection = -1;    // a later start's
+    int firstProcess = -1;  // a later start's: the first instance, as a pidfd
     InstanceState* state = nullptr;
     os::Handle listener = nullptr;
 };
@@ -139,6 +142,7 @@ unsigned long ListenForLaterStarts(void* transport) {
 PosixTransport::~PosixTransport() {
     CloseDescriptor(listenSocket);
     CloseDescriptor(connection);
+    CloseDescriptor(firstProcess);
     CloseDescriptor(lockFile);
 }
 
@@ -228,6 +232,12 @@ bool PosixTransport::HandOver(const StringList& arguments) {
         connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (connection < 0) return false;
         if (connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            // Watched from now on: an unanswered request ends with the first instance.
+            ucred peer;
+            socklen_t size = sizeof peer;
+            if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0) {
+                firstProcess = pidfd_open(peer.pid, 0);
+            }
             if (!SendAll(connection, area, sizeof area)) return false;
             Trace("single instance: arguments handed over");
             return true;
@@ -247,7 +257,12 @@ AwaitResult PosixTransport::Await(int& answer) {
         answer = static_cast<int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24);
         return AwaitResult::Answered;
     }
-    // A first instance that ends without answering closes the connection: 0, as its listener's exit code.
+    // Closed without an answer: the first instance is done with the request
+    // or is ending; either way its end is what the later start waits for.
+    if (firstProcess < 0) return AwaitResult::Unreachable;
+    pollfd ended = {firstProcess, POLLIN, 0};
+    while (poll(&ended, 1, -1) < 0 && errno == EINTR) {
+    }
     answer = 0;
     return AwaitResult::FirstEnded;
 }
