@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "instance/single_instance.h"
+#include "instance/win32/win32_transport.h"
 #include "launcher/launcher.h"
 
 namespace {
@@ -41,12 +42,13 @@ LARGE_INTEGER Now() {
 
 // The plain wait it is measured against: look, then sleep 100 ms, until the answer or the listener's end.
 int PollForAnswer(Launcher& launcher) {
-    HANDLE listener = OpenThread(THREAD_QUERY_INFORMATION, FALSE, launcher.instanceBlock->listenerThreadId);
+    const InstanceBlock* block = static_cast<Win32Transport*>(launcher.instance.transport)->block;
+    HANDLE listener = OpenThread(THREAD_QUERY_INFORMATION, FALSE, block->listenerThreadId);
     if (!listener) return 0;
     int answer = -1;
     for (;;) {
         MSG message;
-        if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) && message.message == launcher.instanceBlock->messageId) {
+        if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) && message.message == block->messageId) {
             answer = static_cast<int>(message.wParam);
             break;
         }
@@ -65,11 +67,14 @@ int PollForAnswer(Launcher& launcher) {
 // A later start of `exe`: exit code = microseconds from post to answer.
 int RunProbe(const char* mode, const char* exe) {
     Launcher launcher;
-    launcher.singleInstance = true;
+    InstanceState& state = launcher.instance;
+    state.singleInstance = true;
     launcher.arguments.Append("probe");
-    if (!JoinInstance(launcher, InstanceObjectName(exe)) || launcher.isFirstInstance) return static_cast<int>(kProbeFailed);
+    if (!JoinInstance(state, NewInstanceTransport(), exe, launcher.arguments) || state.isFirstInstance) {
+        return static_cast<int>(kProbeFailed);
+    }
     LARGE_INTEGER posted = Now();
-    int answer = strcmp(mode, "poll") == 0 ? PollForAnswer(launcher) : AwaitInstanceAnswer(launcher);
+    int answer = strcmp(mode, "poll") == 0 ? PollForAnswer(launcher) : AwaitInstanceAnswer(state);
     LARGE_INTEGER answered = Now();
     if (answer != 0) return static_cast<int>(kProbeFailed);
     return static_cast<int>(Seconds(posted, answered) * 1e6);

@@ -8,7 +8,7 @@ add_compile_options(-Wall -Wextra)
 # The portable core over the in-memory fake seam, plain (for the JNI tests,
 # whose JVM does not run under the sanitizers) and checked.
 function(kindling_portable_core suffix)
-    add_library(kindling_portable${suffix} STATIC ${KINDLING_PORTABLE_SOURCES})
+    add_library(kindling_portable${suffix} STATIC ${KINDLING_PORTABLE_SOURCES} ${KINDLING_WIN32_TRANSPORT_SOURCES})
     target_include_directories(kindling_portable${suffix} PUBLIC
         src res "${KINDLING_JNI_INCLUDE}" "${KINDLING_JNI_INCLUDE}/linux")
     target_compile_options(kindling_portable${suffix} PRIVATE -Wall -Wextra ${ARGN})
@@ -59,7 +59,7 @@ add_custom_command(OUTPUT "${KINDLING_STRING_TABLE}"
         -P "${CMAKE_SOURCE_DIR}/cmake/string_table.cmake"
     DEPENDS res/kindling.rc cmake/string_table.cmake)
 add_executable(kindling_linux
-    ${KINDLING_LINUX_PORTABLE_SOURCES} ${KINDLING_POSIX_SOURCES} "${KINDLING_STRING_TABLE}" src/launcher/posix_main.cpp
+    ${KINDLING_PORTABLE_SOURCES} ${KINDLING_POSIX_SOURCES} "${KINDLING_STRING_TABLE}" src/launcher/posix_main.cpp
     src/framework/win32/runtime.cpp)
 target_include_directories(kindling_linux PRIVATE src res "${KINDLING_JNI_INCLUDE}" "${KINDLING_JNI_INCLUDE}/linux")
 target_compile_options(kindling_linux PRIVATE

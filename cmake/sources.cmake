@@ -26,7 +26,7 @@ set(KINDLING_PORTABLE_SOURCES
     src/jvm/exception_report.cpp
     src/instance/instance_arguments.cpp
     src/instance/single_instance.cpp
-    src/instance/instance_listener.cpp
+    src/instance/instance_worker.cpp
     src/instance/instance_sync.cpp
     src/splash/splash.cpp
     src/splash/picture_header.cpp
@@ -47,7 +47,9 @@ set(KINDLING_WIN32_SOURCES
     src/platform/win32/process_win32.cpp
     src/platform/win32/registry_win32.cpp
     src/platform/win32/threads_win32.cpp
-    src/platform/win32/instance_support_win32.cpp
+    src/platform/win32/sync_win32.cpp
+    src/instance/win32/win32_rendezvous.cpp
+    src/instance/win32/win32_transport.cpp
     src/jre/win32/missing_jre_dialog_win32.cpp
     src/jvm/win32/java_exception_dialog_win32.cpp
     src/framework/win32/dialog_resize.cpp
@@ -83,17 +85,15 @@ set(KINDLING_POSIX_SEAM_SOURCES
     src/platform/posix/process_posix.cpp
     src/platform/posix/registry_posix.cpp
     src/platform/posix/threads_posix.cpp
-    src/platform/posix/instance_support_posix.cpp
+    src/platform/posix/sync_posix.cpp
 )
 set(KINDLING_POSIX_SOURCES
     ${KINDLING_POSIX_SEAM_SOURCES}
-    src/instance/posix/single_instance_posix.cpp
+    src/instance/posix/posix_transport.cpp
     src/splash/posix/splash_posix.cpp
     src/jre/posix/missing_jre_posix.cpp
     ${KINDLING_JRE_FOLDER_SOURCES}
     src/jvm/posix/java_exception_report_posix.cpp
 )
-# The Linux build hands over through its own socket instead of the shared block.
-set(KINDLING_LINUX_PORTABLE_SOURCES ${KINDLING_PORTABLE_SOURCES})
-list(REMOVE_ITEM KINDLING_LINUX_PORTABLE_SOURCES
-    src/instance/single_instance.cpp src/instance/instance_listener.cpp src/instance/instance_sync.cpp)
+# The unit tests check the Windows hand-over on the fake seam as well.
+set(KINDLING_WIN32_TRANSPORT_SOURCES src/instance/win32/win32_transport.cpp)

@@ -6,65 +6,81 @@ namespace {
 
 // The lock is the process's own and never abandoned; a failed wait on it
 // means the handle is gone, and nothing is left to guard.
-bool Lock(InstanceSync& sync) {
-    os::LockResult result = os::AcquireMutex(sync.lock, os::kWaitForever);
+bool Lock(VmGate& gate) {
+    os::LockResult result = os::AcquireMutex(gate.lock, os::kWaitForever);
     return result == os::LockResult::Acquired || result == os::LockResult::Abandoned;
 }
 
-void Decide(Launcher& launcher, VmState state) {
-    InstanceSync& sync = launcher.instanceSync;
-    if (!sync.lock || !Lock(sync)) return;
+void Decide(VmGate& gate, VmState state, JavaVM_* javaVm, const String* mainClass) {
+    if (!gate.lock || !Lock(gate)) return;
     // Gone is for good: a VM is created once per process.
-    if (sync.vmState != VmState::Gone) sync.vmState = state;
-    os::SignalEvent(sync.decided);
-    os::ReleaseMutexObject(sync.lock);
+    if (gate.state != VmState::Gone) {
+        gate.state = state;
+        gate.javaVm = javaVm;
+        gate.mainClass = mainClass;
+    }
+    os::SignalEvent(gate.decided);
+    os::ReleaseMutexObject(gate.lock);
+}
+
+void CloseIfOpen(os::Handle& handle) {
+    if (handle) os::CloseObject(handle);
+    handle = nullptr;
 }
 
 }  // namespace
 
-bool OpenVmGate(InstanceSync& sync) {
-    sync.lock = os::CreateMutexObject(nullptr);
-    sync.decided = os::CreateEventObject(nullptr, true);
-    sync.idle = os::CreateEventObject(nullptr, true);
-    if (!sync.lock || !sync.decided || !sync.idle) return false;
-    os::SignalEvent(sync.idle);
+bool OpenVmGate(VmGate& gate) {
+    gate.lock = os::CreateMutexObject(nullptr);
+    gate.decided = os::CreateEventObject(nullptr, true);
+    gate.idle = os::CreateEventObject(nullptr, true);
+    if (!gate.lock || !gate.decided || !gate.idle) return false;
+    os::SignalEvent(gate.idle);
     return true;
 }
 
-void AnnounceVmReady(Launcher& launcher) { Decide(launcher, VmState::Ready); }
-
-void AnnounceVmGone(Launcher& launcher) { Decide(launcher, VmState::Gone); }
-
-void WorkerStarting(Launcher& launcher) {
-    InstanceSync& sync = launcher.instanceSync;
-    if (!Lock(sync)) return;
-    if (sync.workers++ == 0) os::ClearEvent(sync.idle);
-    os::ReleaseMutexObject(sync.lock);
+void CloseVmGate(VmGate& gate) {
+    CloseIfOpen(gate.lock);
+    CloseIfOpen(gate.decided);
+    CloseIfOpen(gate.idle);
 }
 
-void WorkerEnded(Launcher& launcher) {
-    InstanceSync& sync = launcher.instanceSync;
-    if (!Lock(sync)) return;
-    if (--sync.workers == 0) os::SignalEvent(sync.idle);
-    os::ReleaseMutexObject(sync.lock);
+void AnnounceVmReady(Launcher& launcher) {
+    Decide(launcher.instance.gate, VmState::Ready, launcher.javaVm, &launcher.mainClass);
 }
 
-bool AwaitVm(Launcher& launcher) {
-    InstanceSync& sync = launcher.instanceSync;
-    if (!os::WaitForObject(sync.decided, os::kWaitForever) || !Lock(sync)) return false;
-    bool ready = sync.vmState == VmState::Ready;
-    os::ReleaseMutexObject(sync.lock);
+void AnnounceVmGone(Launcher& launcher) { AnnounceVmGone(launcher.instance.gate); }
+
+void AnnounceVmGone(VmGate& gate) { Decide(gate, VmState::Gone, nullptr, nullptr); }
+
+void WorkerStarting(VmGate& gate) {
+    if (!Lock(gate)) return;
+    if (gate.workers++ == 0) os::ClearEvent(gate.idle);
+    os::ReleaseMutexObject(gate.lock);
+}
+
+void WorkerEnded(VmGate& gate) {
+    if (!Lock(gate)) return;
+    if (--gate.workers == 0) os::SignalEvent(gate.idle);
+    os::ReleaseMutexObject(gate.lock);
+}
+
+bool AwaitVm(VmGate& gate, JavaVM_*& javaVm, const String*& mainClass) {
+    if (!os::WaitForObject(gate.decided, os::kWaitForever) || !Lock(gate)) return false;
+    bool ready = gate.state == VmState::Ready;
+    javaVm = gate.javaVm;
+    mainClass = gate.mainClass;
+    os::ReleaseMutexObject(gate.lock);
     return ready;
 }
 
-void AwaitWorkersEnded(Launcher& launcher) {
-    InstanceSync& sync = launcher.instanceSync;
-    if (!sync.idle) return;
+void AwaitWorkersEnded(VmGate& gate) {
+    if (!gate.idle) return;
     // Released workers end at once. Only one that attached while the VM was
     // shutting down could be stuck; the process must still end.
     constexpr unsigned kWorkersEndMs = 5000;
-    if (!os::WaitForObject(sync.idle, kWorkersEndMs)) return;
+    if (!os::WaitForObject(gate.idle, kWorkersEndMs)) return;
     // The last worker signals idle while holding the lock: once the lock is
-    // had, it has let go of the launcher for good.
-    if (Lock(sync)) os::ReleaseMutexObject(sync.lock);
+    // had, it has let go of the launch for good.
+    if (Lock(gate)) os::ReleaseMutexObject(gate.lock);
 }

@@ -16,7 +16,7 @@
 namespace {
 
 bool IsLaterStart(const Launcher& launcher) {
-    return launcher.singleInstance && !launcher.isFirstInstance;
+    return launcher.instance.singleInstance && !launcher.instance.isFirstInstance;
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ bool Launcher::Prepare() {
 }
 
 int Launcher::Run() {
-    if (IsLaterStart(*this)) return AwaitInstanceAnswer(*this);
+    if (IsLaterStart(*this)) return AwaitInstanceAnswer(instance);
     if (FindArgument(arguments, "-nosplash") < 0 && FindArgument(arguments, "/nosplash") < 0) {
         // Its box has been shown: a launch that cannot read its configuration failed.
         if (!StartSplash(*this)) return -1;
@@ -69,7 +69,7 @@ int Launcher::Run() {
 Launcher::~Launcher() {
     CloseSplash(*this);
     DestroyVm(*this);
-    StopInstanceListener(*this);
+    StopInstanceListener(instance);
 }
 
 void ApplyWorkingDirOverride(Launcher& launcher) {

@@ -3,14 +3,13 @@
 
 #include "framework/kstring.h"
 #include "framework/string_list.h"
-#include "instance/instance_sync.h"
+#include "instance/instance_state.h"
 #include "jre/java_version.h"
 #include "platform/os_types.h"
 
 struct JavaVM_;
 struct JNIEnv_;
 class SplashWindow;
-struct InstanceBlock;
 
 enum class JvmType : int { Default = 0, Server = 1, FavorServer = 2 };
 
@@ -46,12 +45,7 @@ public:
     StringList preferredVersions;
     String configuredJrePath;
     String libraryPath;
-    InstanceBlock* instanceBlock = nullptr;
-    os::Handle instanceMapping = nullptr;
-    os::Handle instanceListener = nullptr;
-    bool isFirstInstance = false;
-    bool singleInstance = false;
-    InstanceSync instanceSync;  // later starts' turns, and workers waiting for the VM
+    InstanceState instance;  // single instance: the role, the transport, the VM as workers see it
     String outputFile;
     String errorFile;
     String systemPath;

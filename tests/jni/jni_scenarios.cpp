@@ -65,30 +65,53 @@ void* AttachedCall(void* launcher) {
     return nullptr;
 }
 
-void* ServeRequest(void* request) {
-    ServeLaterStart(request);
-    return nullptr;
-}
+// The first instance's transport as far as a worker sees it: each answer is
+// printed the moment it goes out; the worker runs on a thread of its own.
+class PrintingTransport : public InstanceTransport {
+public:
+    JoinResult Join(const String&, const char*&) override { return JoinResult::First; }
+    const String& Name() const override { return name; }
+    bool Listen(InstanceState&, const char*&) override { return true; }
+    bool StartWorker(os::ThreadRoutine routine, void* request) override {
+        worker = {routine, request};
+        return pthread_create(&thread, nullptr, RunWorker, &worker) == 0;
+    }
+    void Answer(const InstanceRequest&, int answer) override {
+        printf("answer=%d\n", answer);
+        fflush(stdout);
+    }
+    void Finish(InstanceRequest&) override {}
+    void StopListening() override {}
+    TurnResult TakeTurn(unsigned) override { return TurnResult::Refused; }
+    bool HandOver(const StringList&) override { return false; }
+    AwaitResult Await(int&) override { return AwaitResult::Unknown; }
+    pthread_t thread;
+
+private:
+    struct Worker {
+        os::ThreadRoutine routine;
+        void* request;
+    } worker = {};
+    static void* RunWorker(void* worker) {
+        auto* w = static_cast<Worker*>(worker);
+        w->routine(w->request);
+        return nullptr;
+    }
+    String name;
+};
 
 // A later start's request served by a worker of this process, as the
-// listener would start it; each answer is printed the moment it is posted.
+// listener would start it, with the arguments as they are.
 void ServeOneRequest(Launcher& launcher, const StringList& arguments) {
-    constexpr unsigned kReplyThread = 201;
-    Fake().queues[kReplyThread];
-    Fake().onPost = [](const PostedMessage& post) {
-        printf("answer=%lld\n", post.wParam);
-        fflush(stdout);
-    };
-    auto* request = static_cast<LaterStartRequest*>(malloc(sizeof(LaterStartRequest)));
-    new (request) LaterStartRequest();
-    request->replyThreadId = kReplyThread;
-    request->launcher = &launcher;
-    request->messageId = 0xC0DE;
+    auto* transport = new PrintingTransport();
+    launcher.instance.transport = transport;
+    auto* request = static_cast<InstanceRequest*>(malloc(sizeof(InstanceRequest)));
+    new (request) InstanceRequest();
+    request->state = &launcher.instance;
+    request->replyTo = 201;
     request->arguments = arguments;
-    WorkerStarting(launcher);
-    pthread_t thread;
-    pthread_create(&thread, nullptr, ServeRequest, request);
-    pthread_join(thread, nullptr);
+    WorkerStarting(launcher.instance.gate);
+    if (transport->StartWorker(ServeLaterStart, request)) pthread_join(transport->thread, nullptr);
     printf("served\n");
 }
 
@@ -150,7 +173,7 @@ int RunScenario(int argc, char** argv) {
         pthread_create(&thread, nullptr, AttachedCall, &launcher);
         pthread_join(thread, nullptr);
     } else if (serve) {
-        OpenVmGate(launcher.instanceSync);
+        OpenVmGate(launcher.instance.gate);
         code = RunMainThread(launcher);
         ServeOneRequest(launcher, launcher.arguments);
     } else {

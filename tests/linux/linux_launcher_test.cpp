@@ -2,7 +2,9 @@
 // each test lays out an application folder with a copy of the executable and
 // its INI file, starts it as its own process and reads what it left behind.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/pidfd.h>
 #include <sys/inotify.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -443,21 +445,52 @@ TEST_F(LinuxLauncherTest, AVoidSecondaryMainReleasesTheLaterStartFirst) {
     EXPECT_EQ(Rest(out), "void:x,y\n");
 }
 
+// Both processes trace into one file, whose order is the order of their ends.
 TEST_F(LinuxLauncherTest, WithoutSecondaryMainTheLaterStartWaitsForTheFirstToEnd) {
     WriteSingleInstanceIni("Quiet");
+    fs::path trace = root / "trace.txt";
     FILE* out = nullptr;
     int input = -1;
+    setenv("KINDLING_TRACE", trace.c_str(), 1);
     pid_t first = StartServing(out, &input);
+    unsetenv("KINDLING_TRACE");
     ASSERT_GT(first, 0);
     // The first instance ends only once the later start has handed its arguments over.
-    pid_t later = StartHandingOver({}, root / "later-trace.txt");
+    pid_t later = StartHandingOver({}, trace);
     ASSERT_GT(later, 0);
+    // Served without an answer, the later start must keep waiting: it may not end
+    // before the first instance's worker is done with it and the first is let go.
+    int watch = inotify_init1(IN_CLOEXEC);
+    int laterEnd = pidfd_open(later, 0);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(laterEnd, 0);
+    ASSERT_GE(inotify_add_watch(watch, trace.c_str(), IN_MODIFY), 0);
+    bool endedEarly = false;
+    while (ReadText(trace).find("single instance: no secondaryMain") == std::string::npos) {
+        pollfd events[2] = {{watch, POLLIN, 0}, {laterEnd, POLLIN, 0}};
+        ASSERT_GT(poll(events, 2, -1), 0);
+        if (events[1].revents) {
+            endedEarly = true;
+            break;
+        }
+        char buffer[4096];
+        ASSERT_GT(read(watch, buffer, sizeof buffer), 0);
+    }
+    close(watch);
+    close(laterEnd);
+    EXPECT_FALSE(endedEarly) << "the later start ended while the first instance ran:\n" << ReadText(trace);
     ASSERT_EQ(write(input, "\n", 1), 1);
     close(input);
     EXPECT_EQ(Wait(first), 0);
     EXPECT_EQ(Wait(later), 0);
     // The printed "ready" was all the first instance's own output.
     EXPECT_EQ(Rest(out), "");
+    std::string lines = ReadText(trace);
+    size_t firstEnded = lines.find("exit: 0");
+    size_t laterAnswered = lines.find("single instance: answer 0");
+    ASSERT_NE(firstEnded, std::string::npos) << lines;
+    ASSERT_NE(laterAnswered, std::string::npos) << lines;
+    EXPECT_LT(firstEnded, laterAnswered) << "the later start ended before the first:\n" << lines;
 }
 
 // The custom system class loader holds the first instance inside its VM's

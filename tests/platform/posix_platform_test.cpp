@@ -15,6 +15,7 @@
 #include "framework/string_list.h"
 #include "platform/os_files.h"
 #include "platform/os_process.h"
+#include "platform/os_sync.h"
 #include "platform/os_text.h"
 #include "platform/os_threads.h"
 #include "resource.h"
@@ -232,6 +233,45 @@ TEST_F(PosixPlatformTest, FailedLibraryCallsAreNamedWithTheirError) {
     EXPECT_EQ(os::FindExport(library, "NoSuchExport", error), nullptr);
     EXPECT_STREQ(error.call, "dlsym");
     EXPECT_EQ(error.code, static_cast<unsigned long>(ENOENT));
+}
+
+unsigned long WaitForEvent(void* event) { return os::WaitForObject(event, os::kWaitForever) ? 1 : 0; }
+
+unsigned long TryLock(void* mutex) {
+    os::LockResult result = os::AcquireMutex(mutex, 0);
+    if (result == os::LockResult::Acquired) os::ReleaseMutexObject(mutex);
+    return static_cast<unsigned long>(result);
+}
+
+TEST_F(PosixPlatformTest, LocksAndEventsWithinTheProcess) {
+    EXPECT_EQ(os::CreateMutexObject("shared"), nullptr) << "names are for other processes";
+    EXPECT_EQ(os::CreateEventObject("shared", true), nullptr);
+    for (bool manualReset : {false, true}) {
+        SCOPED_TRACE(manualReset ? "manual reset" : "auto reset");
+        os::Handle event = os::CreateEventObject(nullptr, manualReset);
+        ASSERT_NE(event, nullptr);
+        EXPECT_FALSE(os::WaitForObject(event, 0));
+        os::SignalEvent(event);
+        EXPECT_TRUE(os::WaitForObject(event, 0));
+        EXPECT_EQ(os::WaitForObject(event, 0), manualReset) << "a wait resets an auto-reset event";
+        os::ClearEvent(event);
+        EXPECT_FALSE(os::WaitForObject(event, 0));
+        // A thread waiting without limit wakes for the signal.
+        os::Handle thread = os::StartThread(0, WaitForEvent, event);
+        ASSERT_NE(thread, nullptr);
+        os::SignalEvent(event);
+        EXPECT_EQ(os::JoinThread(thread), 1u);
+        os::CloseObject(event);
+    }
+    os::Handle mutex = os::CreateMutexObject(nullptr);
+    ASSERT_NE(mutex, nullptr);
+    ASSERT_EQ(os::AcquireMutex(mutex, os::kWaitForever), os::LockResult::Acquired);
+    os::Handle thread = os::StartThread(0, TryLock, mutex);
+    EXPECT_EQ(os::JoinThread(thread), static_cast<unsigned long>(os::LockResult::TimedOut));
+    os::ReleaseMutexObject(mutex);
+    thread = os::StartThread(0, TryLock, mutex);
+    EXPECT_EQ(os::JoinThread(thread), static_cast<unsigned long>(os::LockResult::Acquired));
+    os::CloseObject(mutex);
 }
 
 }  // namespace

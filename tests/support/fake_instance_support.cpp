@@ -23,7 +23,7 @@ bool AnySignalled(const os::Handle* objects, int count, int& signalled) {
         for (auto it = Fake().threads.begin(); it != Fake().threads.end(); ++it) {
             if (static_cast<void*>(&it->second) == objects[i]) thread = it;
         }
-        bool isSignalled = thread != Fake().threads.end() ? thread->second.exitCode != os::kStillActive
+        bool isSignalled = thread != Fake().threads.end() ? thread->second.exitCode != win::kStillActive
                                                            : object->signalled;
         if (isSignalled) {
             if (thread == Fake().threads.end() && !object->manualReset) object->signalled = false;
@@ -36,7 +36,10 @@ bool AnySignalled(const os::Handle* objects, int count, int& signalled) {
 
 }  // namespace
 
-namespace os {
+namespace win {
+
+using os::Handle;
+using os::ThreadRoutine;
 
 Handle CreateSharedMemory(const char* name, unsigned size, bool& existed) {
     if (Fake().sharedMemoryFails) return nullptr;
@@ -54,14 +57,6 @@ void* MapSharedMemory(Handle mapping) {
 void UnmapSharedMemory(void* view) {
     for (FakeObject& object : Fake().objects) {
         if (!object.memory.empty() && view == &object.memory[0]) Fake().unmapped.push_back(object.name);
-    }
-}
-
-void CloseObject(Handle object) {
-    for (FakeObject& candidate : Fake().objects) {
-        if (&candidate != object) continue;
-        ++candidate.closes;
-        if (candidate.splashReady) Fake().splashCalls.push_back("close signal");
     }
 }
 
@@ -134,6 +129,18 @@ WaitResult WaitForMessageOrObjects(const Handle* objects, int count, unsigned, i
     }
     ADD_FAILURE() << "a wait that would block for ever";
     return WaitResult::Failed;
+}
+
+}  // namespace win
+
+namespace os {
+
+void CloseObject(Handle object) {
+    for (FakeObject& candidate : Fake().objects) {
+        if (&candidate != object) continue;
+        ++candidate.closes;
+        if (candidate.splashReady) Fake().splashCalls.push_back("close signal");
+    }
 }
 
 Handle CreateMutexObject(const char* name) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "launcher/trace.h"
+#include "instance/win32/win32_rendezvous.h"
 #include "platform/platform.h"
 
 struct ShownBox {
@@ -139,7 +140,7 @@ struct FakeSystem {
     unsigned currentThreadId = 100;
     std::vector<StartedThread> startedThreads;
     std::map<unsigned, FakeThread> threads;  // what OpenThreadById finds
-    std::map<unsigned, std::deque<os::ThreadMessage>> queues;  // threads with a message queue
+    std::map<unsigned, std::deque<win::ThreadMessage>> queues;  // threads with a message queue
     int postFailures = 0;  // posts refused before they go through
     std::vector<PostedMessage> posts;
     std::function<void(const PostedMessage&)> onPost;

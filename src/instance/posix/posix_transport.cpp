@@ -1,0 +1,272 @@
+// The Linux hand-over: the first start holds a lock file and listens on a
+// Unix-domain socket in the user's runtime directory, both named from the
+// executable's path; a later start sends its packed arguments over the
+// socket and reads the 32-bit answer that comes back.
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/pidfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "instance/instance_arguments.h"
+#include "instance/single_instance.h"
+#include "launcher/trace.h"
+
+namespace {
+
+// How long a later start waits for a first instance that holds the lock but does not listen yet.
+constexpr int kConnectAttempts = 200;
+constexpr long kConnectPauseNs = 10 * 1000 * 1000;
+
+void CloseDescriptor(int& descriptor) {
+    if (descriptor >= 0) close(descriptor);
+    descriptor = -1;
+}
+
+bool ReadAll(int descriptor, void* data, size_t size) {
+    auto* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        ssize_t count = read(descriptor, bytes, size);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return false;
+        bytes += count;
+        size -= static_cast<size_t>(count);
+    }
+    return true;
+}
+
+bool SendAll(int descriptor, const void* data, size_t size) {
+    auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t written = send(descriptor, bytes, size, MSG_NOSIGNAL);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// The user's runtime directory, or a folder of the user's own below /tmp.
+bool RuntimeFolder(String& folder) {
+    if (os::ReadEnvironment("XDG_RUNTIME_DIR", folder) && !folder.IsEmpty()) return true;
+    char name[64];
+    snprintf(name, sizeof name, "/tmp/kindling-%u", static_cast<unsigned>(getuid()));
+    folder = name;
+    mkdir(name, 0700);
+    struct stat info;
+    // Someone else's folder of that name is no place for our socket.
+    return lstat(name, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & 077) == 0;
+}
+
+// The executable's path with every "/" made "_"; a hash of it when the socket path would be too long.
+String SocketPathFor(const String& folder, const String& modulePath) {
+    String name = modulePath;
+    name.Replace('/', '_');
+    String path = folder + "/" + name + ".socket";
+    if (static_cast<size_t>(path.Length()) < sizeof(sockaddr_un().sun_path) - 6) return path;
+    uint64_t hash = 14695981039346656037ULL;
+    for (int i = 0; i < modulePath.Length(); ++i) hash = (hash ^ static_cast<unsigned char>(modulePath[i])) * 1099511628211ULL;
+    char digits[48];
+    snprintf(digits, sizeof digits, "/kindling-%016llx.socket", static_cast<unsigned long long>(hash));
+    return folder + digits;
+}
+
+bool AddressOf(const String& path, sockaddr_un& address) {
+    memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (static_cast<size_t>(path.Length()) >= sizeof address.sun_path) return false;
+    memcpy(address.sun_path, path.c_str(), static_cast<size_t>(path.Length()));
+    return true;
+}
+
+class PosixTransport : public InstanceTransport {
+public:
+    ~PosixTransport() override;
+    JoinResult Join(const String& modulePath, const char*& failed) override;
+    const String& Name() const override { return socketPath; }
+    bool Listen(InstanceState& state, const char*& failed) override;
+    bool StartWorker(os::ThreadRoutine routine, void* request) override;
+    void Answer(const InstanceRequest& request, int answer) override;
+    void Finish(InstanceRequest& request) override;
+    void StopListening() override;
+    // Each connection carries its own arguments: no shared area to take turns with.
+    TurnResult TakeTurn(unsigned) override { return TurnResult::Taken; }
+    bool HandOver(const StringList& arguments) override;
+    AwaitResult Await(int& answer) override;
+
+    void ServeConnections();
+    // One secondaryMain at a time, in the order the requests came.
+    pthread_mutex_t serveLock = PTHREAD_MUTEX_INITIALIZER;
+
+private:
+    String socketPath;
+    int lockFile = -1;
+    int listenSocket = -1;
+    int connection = -1;    // a later start's
+    int firstProcess = -1;  // a later start's: the first instance, as a pidfd
+    InstanceState* state = nullptr;
+    os::Handle listener = nullptr;
+};
+
+struct Worker {
+    PosixTransport* transport;
+    os::ThreadRoutine routine;
+    void* request;
+};
+
+void* RunWorker(void* parameter) {
+    Worker worker = *static_cast<Worker*>(parameter);
+    free(parameter);
+    pthread_mutex_lock(&worker.transport->serveLock);
+    worker.routine(worker.request);
+    pthread_mutex_unlock(&worker.transport->serveLock);
+    return nullptr;
+}
+
+unsigned long ListenForLaterStarts(void* transport) {
+    static_cast<PosixTransport*>(transport)->ServeConnections();
+    return 0;
+}
+
+PosixTransport::~PosixTransport() {
+    CloseDescriptor(listenSocket);
+    CloseDescriptor(connection);
+    CloseDescriptor(firstProcess);
+    CloseDescriptor(lockFile);
+}
+
+JoinResult PosixTransport::Join(const String& modulePath, const char*& failed) {
+    String folder;
+    failed = "finding the runtime folder";
+    if (!RuntimeFolder(folder)) return JoinResult::Failed;
+    socketPath = SocketPathFor(folder, modulePath);
+    lockFile = open((socketPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    failed = "opening the lock file";
+    if (lockFile < 0) return JoinResult::Failed;
+    if (flock(lockFile, LOCK_EX | LOCK_NB) == 0) return JoinResult::First;
+    failed = "taking the lock file";
+    if (errno != EWOULDBLOCK) return JoinResult::Failed;
+    CloseDescriptor(lockFile);
+    return JoinResult::Later;
+}
+
+bool PosixTransport::Listen(InstanceState& owner, const char*& failed) {
+    state = &owner;
+    sockaddr_un address;
+    failed = "making the socket";
+    if (!AddressOf(socketPath, address)) return false;
+    // We hold the lock: a socket left behind by a crashed instance is stale.
+    unlink(socketPath.c_str());
+    listenSocket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listenSocket < 0) return false;
+    mode_t mask = umask(077);
+    bool bound = bind(listenSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    umask(mask);
+    failed = "listening on the socket";
+    if (!bound || listen(listenSocket, 16) != 0) return false;
+    listener = os::StartThread(0, ListenForLaterStarts, this);
+    failed = "starting the listener";
+    return listener != nullptr;
+}
+
+void PosixTransport::ServeConnections() {
+    for (;;) {
+        int accepted = accept4(listenSocket, nullptr, nullptr, SOCK_CLOEXEC);
+        if (accepted < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return;  // the teardown shut the socket down
+        }
+        char area[kPackedArgumentsSize];
+        if (!ReadAll(accepted, area, sizeof area) || !ReceiveLaterStart(*state, area, accepted)) close(accepted);
+    }
+}
+
+bool PosixTransport::StartWorker(os::ThreadRoutine routine, void* request) {
+    auto* worker = static_cast<Worker*>(malloc(sizeof(Worker)));
+    if (!worker) return false;
+    *worker = {this, routine, request};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    bool started = pthread_create(&thread, &attributes, RunWorker, worker) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!started) free(worker);
+    return started;
+}
+
+void PosixTransport::Answer(const InstanceRequest& request, int answer) {
+    uint32_t value = static_cast<uint32_t>(answer);
+    unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                              static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+    SendAll(static_cast<int>(request.replyTo), bytes, sizeof bytes);
+}
+
+void PosixTransport::Finish(InstanceRequest& request) { close(static_cast<int>(request.replyTo)); }
+
+void PosixTransport::StopListening() {
+    if (!listener) return;
+    // Wakes the listener out of accept.
+    shutdown(listenSocket, SHUT_RDWR);
+    os::JoinThread(listener);
+    listener = nullptr;
+    unlink(socketPath.c_str());
+}
+
+bool PosixTransport::HandOver(const StringList& arguments) {
+    char area[kPackedArgumentsSize];
+    sockaddr_un address;
+    if (!PackInstanceArguments(arguments, area) || !AddressOf(socketPath, address)) return false;
+    for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
+        connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (connection < 0) return false;
+        if (connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            // Watched from now on: an unanswered request ends with the first instance.
+            ucred peer;
+            socklen_t size = sizeof peer;
+            if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0) {
+                firstProcess = pidfd_open(peer.pid, 0);
+            }
+            if (!SendAll(connection, area, sizeof area)) return false;
+            Trace("single instance: arguments handed over");
+            return true;
+        }
+        CloseDescriptor(connection);
+        // The first instance has its lock but may not listen yet.
+        timespec pause = {0, kConnectPauseNs};
+        nanosleep(&pause, nullptr);
+    }
+    Trace("single instance: the first instance does not listen");
+    return false;
+}
+
+AwaitResult PosixTransport::Await(int& answer) {
+    unsigned char bytes[4];
+    if (ReadAll(connection, bytes, sizeof bytes)) {
+        answer = static_cast<int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+        return AwaitResult::Answered;
+    }
+    // Closed without an answer: the first instance is done with the request
+    // or is ending; either way its end is what the later start waits for.
+    if (firstProcess < 0) return AwaitResult::Unreachable;
+    pollfd ended = {firstProcess, POLLIN, 0};
+    while (poll(&ended, 1, -1) < 0 && errno == EINTR) {
+    }
+    answer = 0;
+    return AwaitResult::FirstEnded;
+}
+
+}  // namespace
+
+InstanceTransport* NewInstanceTransport() { return new PosixTransport(); }
