@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "fakejvm/fakejvm.h"
+#include "uidriver.h"
 #include "wine_support.h"
 
 namespace {
@@ -73,6 +74,7 @@ long IndexOf(const std::vector<std::string>& lines, const std::string& line) {
 
 struct Outcome {
     bool started = false;
+    std::string startError;  // why it did not start, or how many tries it took
     bool timedOut = false;
     unsigned long exitCode = 0;
     std::vector<std::string> report;  // the driver's
@@ -82,7 +84,8 @@ struct Outcome {
     std::vector<std::string> Report(const std::string& key) const { return ValuesOf(report, key); }
     std::vector<std::string> Record(const std::string& key) const { return ValuesOf(record, key); }
     std::string Describe() const {
-        std::string text = "exit " + std::to_string(exitCode) + (timedOut ? " (killed)" : "") + "\n-- report:\n";
+        std::string text = startError + (startError.empty() ? "" : "\n") + "exit " + std::to_string(exitCode) +
+                           (timedOut ? " (killed)" : "") + "\n-- report:\n";
         for (const std::string& line : report) text += line + "\n";
         text += "-- record:\n";
         for (const std::string& line : record) text += line + "\n";
@@ -143,8 +146,20 @@ protected:
         }
         PROCESS_INFORMATION process{};
         std::wstring workingDir = Wide(folder.Path());
-        outcome.started = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                                         workingDir.c_str(), &startup, &process) != FALSE;
+        // Wine fails a start now and then with its internal error: tried again, as the UI driver does.
+        auto createProcess = [&](DWORD* error) {
+            std::wstring line = commandLine;
+            if (CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                               workingDir.c_str(), &startup, &process))
+                return true;
+            *error = GetLastError();
+            return false;
+        };
+        DWORD error = 0;
+        int retries = 0;
+        outcome.started = uidriver::StartWithRetries(createProcess, &error, &retries);
+        if (!outcome.started) outcome.startError = "CreateProcess failed, error " + std::to_string(error);
+        if (retries) outcome.startError += "started after " + std::to_string(retries) + " failed tries";
         for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
             SetEnvironmentVariableA(it->first.c_str(), it->second == "\x01" ? nullptr : it->second.c_str());
         }
@@ -172,7 +187,7 @@ protected:
     // A run expected to end normally after its last command.
     Outcome RunToEnd(const char* script, const std::vector<std::string>& commands, std::vector<Variable> variables = {}) {
         Outcome outcome = Run(script, commands, 30000, std::move(variables));
-        EXPECT_TRUE(outcome.started);
+        EXPECT_TRUE(outcome.started) << outcome.startError;
         EXPECT_EQ(outcome.exitCode, 0u) << outcome.Describe();
         EXPECT_EQ(outcome.Report("end"), std::vector<std::string>{"returned"}) << outcome.Describe();
         return outcome;
