@@ -8,37 +8,38 @@ class Bytes {
 public:
     Bytes(const unsigned char* data, unsigned long size) : data_(data), size_(size) {}
     unsigned long Size() const { return size_; }
-    bool Has(unsigned long long at, unsigned long long count) const {
+    // Positions fit 32 bits: a file the system's decoders take is far smaller.
+    bool Has(unsigned long at, unsigned long count) const {
         return at <= size_ && count <= size_ - at;
     }
-    bool U8(unsigned long long at, unsigned& v) const {
+    bool U8(unsigned long at, unsigned& v) const {
         if (!Has(at, 1)) return false;
         v = data_[at];
         return true;
     }
-    bool U16le(unsigned long long at, unsigned& v) const {
+    bool U16le(unsigned long at, unsigned& v) const {
         if (!Has(at, 2)) return false;
         v = data_[at] | data_[at + 1] << 8;
         return true;
     }
-    bool U16be(unsigned long long at, unsigned& v) const {
+    bool U16be(unsigned long at, unsigned& v) const {
         if (!Has(at, 2)) return false;
         v = data_[at] << 8 | data_[at + 1];
         return true;
     }
-    bool U32le(unsigned long long at, unsigned long& v) const {
+    bool U32le(unsigned long at, unsigned long& v) const {
         if (!Has(at, 4)) return false;
         v = static_cast<unsigned long>(data_[at]) | static_cast<unsigned long>(data_[at + 1]) << 8 |
             static_cast<unsigned long>(data_[at + 2]) << 16 | static_cast<unsigned long>(data_[at + 3]) << 24;
         return true;
     }
-    bool U32be(unsigned long long at, unsigned long& v) const {
+    bool U32be(unsigned long at, unsigned long& v) const {
         if (!Has(at, 4)) return false;
         v = static_cast<unsigned long>(data_[at]) << 24 | static_cast<unsigned long>(data_[at + 1]) << 16 |
             static_cast<unsigned long>(data_[at + 2]) << 8 | static_cast<unsigned long>(data_[at + 3]);
         return true;
     }
-    bool Starts(unsigned long long at, const char* text, unsigned count) const {
+    bool Starts(unsigned long at, const char* text, unsigned count) const {
         if (!Has(at, count)) return false;
         for (unsigned i = 0; i < count; ++i)
             if (data_[at + i] != static_cast<unsigned char>(text[i])) return false;
@@ -50,7 +51,7 @@ private:
     unsigned long size_;
 };
 
-bool Sized(PictureHeader& header, PictureFormat format, unsigned long long width, unsigned long long height) {
+bool Sized(PictureHeader& header, PictureFormat format, unsigned long width, unsigned long height) {
     if (!PictureSizeAllowed(width, height)) return false;
     header.format = format;
     header.width = static_cast<unsigned>(width);
@@ -61,7 +62,7 @@ bool Sized(PictureHeader& header, PictureFormat format, unsigned long long width
 bool CheckBmp(const Bytes& b, PictureHeader& header) {
     unsigned long offset = 0, infoSize = 0;
     if (!b.U32le(10, offset) || !b.U32le(14, infoSize)) return false;
-    unsigned long long width = 0, height = 0;
+    unsigned long width = 0, height = 0;
     unsigned planes = 0, bits = 0, entrySize = 4;
     unsigned long compression = 0, colorsUsed = 0;
     if (infoSize == 12) {
@@ -78,9 +79,9 @@ bool CheckBmp(const Bytes& b, PictureHeader& header) {
         long signedWidth = static_cast<long>(static_cast<int>(w));
         long signedHeight = static_cast<long>(static_cast<int>(h));
         if (signedWidth <= 0 || signedHeight == 0 || h == 0x80000000ul) return false;
-        width = static_cast<unsigned long long>(signedWidth);
+        width = static_cast<unsigned long>(signedWidth);
         // Negative: the rows run top-down.
-        height = static_cast<unsigned long long>(signedHeight < 0 ? -signedHeight : signedHeight);
+        height = static_cast<unsigned long>(signedHeight < 0 ? -signedHeight : signedHeight);
     } else {
         return false;
     }
@@ -94,18 +95,18 @@ bool CheckBmp(const Bytes& b, PictureHeader& header) {
     if (compression == kRle4 && bits != 4) return false;
     if (compression == kBitFields && bits != 16 && bits != 32) return false;
     if (compression != kRgb && compression != kBitFields && !runLength) return false;
-    unsigned long long tables = 14ull + infoSize + (compression == kBitFields && infoSize == 40 ? 12 : 0);
+    unsigned long tables = 14ul + infoSize + (compression == kBitFields && infoSize == 40 ? 12 : 0);
     if (bits <= 8) {
-        unsigned long long colors = colorsUsed ? colorsUsed : 1ull << bits;
-        if (colors > 1ull << bits) return false;
+        unsigned long colors = colorsUsed ? colorsUsed : 1ul << bits;
+        if (colors > 1ul << bits) return false;
         tables += colors * entrySize;
     }
     if (offset < tables || !b.Has(0, offset)) return false;
     if (runLength) {
         if (!b.Has(offset, 2)) return false;  // at least one run
     } else {
-        unsigned long long stride = (width * bits + 31) / 32 * 4;
-        if (!b.Has(offset, stride * height)) return false;
+        unsigned long stride = static_cast<unsigned long>((width * bits + 31) / 32 * 4);
+        if (!b.Has(offset, stride * static_cast<unsigned long>(height))) return false;
     }
     return Sized(header, PictureFormat::Bmp, width, height);
 }
@@ -116,8 +117,8 @@ bool CheckGif(const Bytes& b, PictureHeader& header) {
     unsigned width = 0, height = 0, flags = 0;
     if (!b.U16le(6, width) || !b.U16le(8, height) || !b.U8(10, flags)) return false;
     if (!PictureSizeAllowed(width, height)) return false;
-    unsigned long long at = 13;
-    if (flags & 0x80) at += 3ull << ((flags & 7) + 1);
+    unsigned long at = 13;
+    if (flags & 0x80) at += 3ul << ((flags & 7) + 1);
     bool image = false;
     for (;;) {
         unsigned kind = 0;
@@ -130,7 +131,7 @@ bool CheckGif(const Bytes& b, PictureHeader& header) {
                 return false;
             if (!PictureSizeAllowed(left + w, top + h)) return false;
             at += 10;
-            if (local & 0x80) at += 3ull << ((local & 7) + 1);
+            if (local & 0x80) at += 3ul << ((local & 7) + 1);
             at += 1;  // the code size
             image = true;
         } else if (kind == 0x21) {
@@ -140,14 +141,14 @@ bool CheckGif(const Bytes& b, PictureHeader& header) {
         }
         for (unsigned length = 1; length;) {  // sub-blocks up to an empty one
             if (!b.U8(at, length)) return false;
-            at += 1ull + length;
+            at += 1ul + length;
         }
     }
     return image && Sized(header, PictureFormat::Gif, width, height);
 }
 
 bool CheckJpeg(const Bytes& b, PictureHeader& header) {
-    unsigned long long at = 2;
+    unsigned long at = 2;
     for (;;) {
         unsigned mark = 0;
         if (!b.U8(at, mark) || mark != 0xFF) return false;
@@ -179,11 +180,11 @@ bool CheckPng(const Bytes& b, PictureHeader& header) {
 bool CheckIcon(const Bytes& b, PictureHeader& header) {
     unsigned count = 0;
     if (!b.U16le(4, count) || count == 0) return false;
-    unsigned long long directory = 6ull + 16ull * count;
+    unsigned long directory = 6ul + 16ul * count;
     if (!b.Has(0, directory)) return false;
     unsigned first = 0, firstHeight = 0;
     for (unsigned i = 0; i < count; ++i) {
-        unsigned long long entry = 6ull + 16ull * i;
+        unsigned long entry = 6ul + 16ul * i;
         unsigned w = 0, h = 0;
         unsigned long bytes = 0, offset = 0;
         if (!b.U8(entry, w) || !b.U8(entry + 1, h) || !b.U32le(entry + 8, bytes) || !b.U32le(entry + 12, offset))
@@ -198,11 +199,11 @@ bool CheckIcon(const Bytes& b, PictureHeader& header) {
 }
 
 // A metafile's drawing size is known once it is read; the caller checks it then.
-bool CheckWmf(const Bytes& b, unsigned long long at, PictureHeader& header) {
+bool CheckWmf(const Bytes& b, unsigned long at, PictureHeader& header) {
     unsigned type = 0, headerWords = 0;
     unsigned long words = 0;
     if (!b.U16le(at, type) || !b.U16le(at + 2, headerWords) || !b.U32le(at + 6, words)) return false;
-    if ((type != 1 && type != 2) || headerWords != 9 || !b.Has(at, 2ull * words)) return false;
+    if ((type != 1 && type != 2) || headerWords != 9 || words > b.Size() / 2 || !b.Has(at, 2 * words)) return false;
     header.format = PictureFormat::Wmf;
     return true;
 }
@@ -216,9 +217,9 @@ bool CheckEmf(const Bytes& b, PictureHeader& header) {
 
 }  // namespace
 
-bool PictureSizeAllowed(unsigned long long width, unsigned long long height) {
+bool PictureSizeAllowed(unsigned long width, unsigned long height) {
     return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
-           width * height * 4 <= kMaxPictureBytes;
+           width * height * 4 <= kMaxPictureBytes;  // sides within the cap: no overflow
 }
 
 bool CheckPictureHeader(const unsigned char* bytes, unsigned long size, PictureHeader& header) {

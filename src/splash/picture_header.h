@@ -5,7 +5,7 @@
 
 // A splash covers a screen: no real screen needs more than these.
 constexpr unsigned kMaxPictureSide = 8192;
-constexpr unsigned long long kMaxPictureBytes = 64ull << 20;  // decoded, 4 bytes a pixel
+constexpr unsigned long kMaxPictureBytes = 64ul << 20;  // decoded, 4 bytes a pixel
 
 enum class PictureFormat { Unknown, Bmp, Gif, Jpeg, Png, Icon, Wmf, Emf };
 
@@ -21,4 +21,4 @@ struct PictureHeader {
 bool CheckPictureHeader(const unsigned char* bytes, unsigned long size, PictureHeader& header);
 
 // Whether a picture of that many pixels may be decoded for a splash.
-bool PictureSizeAllowed(unsigned long long width, unsigned long long height);
+bool PictureSizeAllowed(unsigned long width, unsigned long height);

@@ -94,12 +94,12 @@ TEST(PictureHeader, CompressedFormatsAreMeasuredFromTheirHeaders) {
 
 TEST(PictureHeader, SizeCapsCoverAnyScreen) {
     const struct {
-        unsigned long long width, height;
+        unsigned long width, height;
         bool allowed;
     } cases[] = {
         {1, 1, true},         {3840, 2160, true},  {5120, 2880, true}, {8192, 2048, true},
         {8192, 2049, false},  {8193, 1, false},    {0, 10, false},     {10, 0, false},
-        {1ull << 32, 1, false}, {1ull << 40, 1ull << 40, false},
+        {0xFFFFFFFFul, 1, false}, {0xFFFFFFFFul, 0xFFFFFFFFul, false}, {65536, 65536, false},
     };
     for (const auto& c : cases) EXPECT_EQ(PictureSizeAllowed(c.width, c.height), c.allowed) << c.width << "x" << c.height;
 }
