@@ -1,6 +1,7 @@
 // Picture headers: the checks read only the file's own bytes, and what they
 // accept is within the caps, whatever the file says.
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 #include <vector>
 
 #include "splash/picture_header.h"
