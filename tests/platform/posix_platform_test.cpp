@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <pthread.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -184,6 +185,34 @@ unsigned long ReportStackSize(void* size) {
     pthread_attr_getstacksize(&attributes, static_cast<size_t*>(size));
     pthread_attr_destroy(&attributes);
     return 42;
+}
+
+// A release file, jvm.cfg, the INI or the trace that is a FIFO blocked the
+// launch for ever in open() or read(); a device or a folder is no file either.
+TEST_F(PosixPlatformTest, OnlyRegularFilesAreReadOrWritten) {
+    std::string fifo = (root / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string folder = (root / "folder").string();
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    for (const std::string& path : {fifo, folder, std::string("/dev/zero"), std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        String content = "before";
+        EXPECT_FALSE(os::ReadFileStart(path.c_str(), 64, content));
+        char value[16] = "";
+        EXPECT_EQ(os::ReadProfileValue("S", "K", value, sizeof value, path.c_str()), 0u);
+        if (path != "/dev/zero" && path != "/dev/null") {
+            os::AppendToFile(path.c_str(), "line\n", 5);
+            EXPECT_FALSE(os::WriteProfileValue("S", "K", "v", path.c_str()));
+        }
+    }
+    // A regular file still is, and a new one is made.
+    std::string file = Write("release", "JAVA_VERSION=\"17\"\n");
+    String content;
+    ASSERT_TRUE(os::ReadFileStart(file.c_str(), 64, content));
+    EXPECT_STREQ(content.c_str(), "JAVA_VERSION=\"17\"\n");
+    std::string trace = (root / "trace.txt").string();
+    os::AppendToFile(trace.c_str(), "line\n", 5);
+    EXPECT_EQ(Read(trace), "line\n");
 }
 
 TEST_F(PosixPlatformTest, ThreadsRunOnTheStackAskedFor) {

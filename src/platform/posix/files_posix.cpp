@@ -33,6 +33,22 @@ bool SameName(const char* first, const char* last, const char* name) {
     return strlen(name) == length && strncasecmp(first, name, length) == 0;
 }
 
+// A regular file only: a FIFO would block the launch in open() or read()
+// for ever, and a device or a folder is no file the launcher means. Those
+// count as not there. The descriptor is blocking again once checked.
+int OpenRegularFile(const char* path, int flags) {
+    int descriptor = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (descriptor < 0) return -1;
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(descriptor);
+        errno = ENOENT;
+        return -1;
+    }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
+}
+
 bool ReadWholeFile(const char* path, String& content) {
     struct stat info;
     if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
@@ -144,7 +160,7 @@ bool ResolvedPath(const char* path, String& resolved) {
 }
 
 bool ReadFileStart(const char* path, unsigned long size, String& content) {
-    int descriptor = open(path, O_RDONLY);
+    int descriptor = OpenRegularFile(path, O_RDONLY);
     if (descriptor < 0) return false;
     ScopeGuard closeFile([descriptor] { close(descriptor); });
     char* buffer = content.GetBuffer(static_cast<int>(size));
@@ -163,7 +179,7 @@ bool ReadFileStart(const char* path, unsigned long size, String& content) {
 }
 
 void AppendToFile(const char* path, const char* text, int length) {
-    int descriptor = open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    int descriptor = OpenRegularFile(path, O_WRONLY | O_CREAT | O_APPEND);
     if (descriptor < 0) return;
     WriteToDescriptor(descriptor, text, static_cast<unsigned long>(length));
     close(descriptor);
@@ -252,7 +268,7 @@ bool WriteProfileValue(const char* section, const char* key, const char* value, 
     } else if (!done) {
         written += String("[") + section + "]\n" + entry;
     }
-    int descriptor = open(file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int descriptor = OpenRegularFile(file, O_WRONLY | O_CREAT | O_TRUNC);
     if (descriptor < 0) return false;
     WriteToDescriptor(descriptor, written.c_str(), static_cast<unsigned long>(written.Length()));
     return close(descriptor) == 0;
