@@ -52,9 +52,16 @@ protected:
 
     static void Register(HKEY root, const std::string& key, const std::string& valueName, const std::string& value,
                          DWORD type = REG_SZ) {
-        HKEY created;
-        ASSERT_EQ(RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created, nullptr),
+        // The last name relative to its parent: a long one passes the limit of a whole path.
+        size_t last = key.rfind('\\');
+        HKEY parent, created;
+        ASSERT_EQ(RegCreateKeyExA(root, key.substr(0, last).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &parent,
+                                  nullptr),
                   ERROR_SUCCESS);
+        LONG made = RegCreateKeyExA(parent, key.substr(last + 1).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                    &created, nullptr);
+        RegCloseKey(parent);
+        ASSERT_EQ(made, ERROR_SUCCESS) << key;
         RegSetValueExA(created, valueName.c_str(), 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
                        static_cast<DWORD>(value.size() + 1));
         RegCloseKey(created);
@@ -159,6 +166,29 @@ TEST_F(RegisteredHomes, ExpandableValuesAndJavaHome) {
     EXPECT_EQ(Loaded(), java / "home21\\bin\\server\\jvm.dll");
     Ini("Minimum Version=25");
     EXPECT_EQ(Loaded(), "(none)");  // outside the bounds: the dialog, cancelled
+}
+
+// The Java 8 keys are read as every other key: an expandable home was
+// taken as written, a long version name was lost in the full key path, and
+// a value that is not text was read as one.
+TEST_F(RegisteredHomes, TheJava8KeysReadValuesAsEveryOtherKey) {
+    const std::string jre8 = "Software\\JavaSoft\\Java Runtime Environment\\";
+    struct Case { const char* name; std::string version; const char* value; DWORD type; bool found; };
+    const Case cases[] = {
+        {"expandable home", "1.8.0_401", "%KINDLING_TEST_JAVA%\\jre8", REG_EXPAND_SZ, true},
+        {"a 230-character version name", "1.8.0_" + std::string(224, '1'), nullptr, REG_SZ, true},
+        {"a home that is not text", "1.8.0_402", nullptr, REG_DWORD, false},
+    };
+    MakeRuntime(java / "jre8", "client");
+    SetEnvironmentVariableA("KINDLING_TEST_JAVA", java.Path().c_str());
+    Ini("");
+    for (const Case& c : cases) {
+        ClearRegistry();
+        Register(HKEY_LOCAL_MACHINE, jre8 + c.version, "JavaHome", c.value ? c.value : java / "jre8", c.type);
+        EXPECT_EQ(Loaded(), c.found ? java / "jre8\\bin\\client\\jvm.dll" : std::string("(none)"))
+            << c.name << "\n" << lastRun;
+    }
+    SetEnvironmentVariableA("KINDLING_TEST_JAVA", nullptr);
 }
 
 TEST_F(RegisteredHomes, LibraryOfTheOtherWordSizeIsPassedOverOrNamedInPlainWords) {
