@@ -51,6 +51,9 @@ void CallSecondaryMain(const InstanceRequest& request, JNIEnv* env, const String
         returnsInt = true;
     }
     if (!method) {
+        // Looked up quietly: an application without it is no error, and each
+        // later start printed a NoSuchMethodError on the application's stream.
+        if (env->ExceptionCheck()) env->ExceptionClear();
         Trace("single instance: no secondaryMain");
         return;
     }

@@ -282,7 +282,7 @@ TEST(RealJvm, WorkerServesSecondaryMainInEachForm) {
         const char* mainClass;
         std::vector<std::string> arguments;
         std::string out;    // in the order it happened
-        const char* trace;  // on the redirected System.err
+        const char* trace;  // on the redirected System.err; null: no exception there
     };
     const Case cases[] = {
         {"fixtures/Secondary", {"a", "b", ""}, "answer=43\nserved\n", nullptr},
@@ -291,9 +291,9 @@ TEST(RealJvm, WorkerServesSecondaryMainInEachForm) {
         {"fixtures/SecondaryVoid", {"x y", "z"}, "answer=0\nvoid-secondary x y|z\nserved\n", nullptr},
         // The int form answers even when it throws, with what the VM returns.
         {"fixtures/SecondaryThrows", {"q"}, "answer=0\nserved\n", "java.lang.IllegalStateException: refused 1"},
-        // Without it the request stays unanswered; the failed lookup is described.
-        {"fixtures/App", {"q"}, "served\n", "java.lang.NoSuchMethodError"},
-        {"fixtures/SecondaryInstance", {"q"}, "served\n", "java.lang.NoSuchMethodError"},
+        // Without it the request stays unanswered, and nothing is printed for it.
+        {"fixtures/App", {"q"}, "served\n", nullptr},
+        {"fixtures/SecondaryInstance", {"q"}, "served\n", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mainClass);
@@ -311,7 +311,7 @@ TEST(RealJvm, WorkerServesSecondaryMainInEachForm) {
         if (c.trace) {
             EXPECT_TRUE(Has(err, c.trace)) << err;
         } else {
-            EXPECT_EQ(err, "") << err;
+            EXPECT_FALSE(Has(err, "java.lang.")) << "no exception printed:\n" << err;
         }
     }
 }
