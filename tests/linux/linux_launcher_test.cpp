@@ -432,6 +432,35 @@ TEST_F(LinuxLauncherTest, LaterStartsHandTheirArgumentsToTheFirstInstance) {
     EXPECT_EQ(Wait(first), 0);
 }
 
+// About fifty lock files of ended first instances piled up in the per-user
+// folder after a test run; a stale one must not keep the next start from
+// being the first.
+TEST_F(LinuxLauncherTest, TheFirstInstanceRemovesItsLockFileAtItsEnd) {
+    char pattern[] = "/tmp/kindling-runtime-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    WriteSingleInstanceIni();
+    auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+        return names;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        FILE* out = nullptr;
+        pid_t first = StartServing(out);
+        ASSERT_GT(first, 0);
+        EXPECT_EQ(entries().size(), 2u) << "the lock file and the socket";
+        EXPECT_EQ(Run({"stop"}).exitCode, 1);
+        EXPECT_EQ(Rest(out), "secondary:73746f70\nmain ends\n");
+        EXPECT_EQ(Wait(first), 0);
+        EXPECT_TRUE(entries().empty()) << entries()[0];
+    }
+    unsetenv("XDG_RUNTIME_DIR");
+    fs::remove_all(folder);
+}
+
 TEST_F(LinuxLauncherTest, AVoidSecondaryMainReleasesTheLaterStartFirst) {
     WriteSingleInstanceIni("VoidSecondary");
     FILE* out = nullptr;

@@ -143,6 +143,8 @@ PosixTransport::~PosixTransport() {
     CloseDescriptor(listenSocket);
     CloseDescriptor(connection);
     CloseDescriptor(firstProcess);
+    // Removed while still held: a start that opened it meanwhile sees it is gone.
+    if (lockFile >= 0) unlink((socketPath + ".lock").c_str());
     CloseDescriptor(lockFile);
 }
 
@@ -151,14 +153,28 @@ JoinResult PosixTransport::Join(const String& modulePath, const char*& failed) {
     failed = "finding the runtime folder";
     if (!RuntimeFolder(folder)) return JoinResult::Failed;
     socketPath = SocketPathFor(folder, modulePath);
-    lockFile = open((socketPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    failed = "opening the lock file";
-    if (lockFile < 0) return JoinResult::Failed;
-    if (flock(lockFile, LOCK_EX | LOCK_NB) == 0) return JoinResult::First;
+    String lockPath = socketPath + ".lock";
+    // The first instance removes its lock file at its end, so a lock taken on
+    // a file that is no longer under that name is no lock: open it again.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        lockFile = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        failed = "opening the lock file";
+        if (lockFile < 0) return JoinResult::Failed;
+        if (flock(lockFile, LOCK_EX | LOCK_NB) != 0) {
+            failed = "taking the lock file";
+            bool held = errno == EWOULDBLOCK;
+            CloseDescriptor(lockFile);
+            return held ? JoinResult::Later : JoinResult::Failed;
+        }
+        struct stat locked, named;
+        if (fstat(lockFile, &locked) == 0 && stat(lockPath.c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
+            locked.st_ino == named.st_ino) {
+            return JoinResult::First;
+        }
+        CloseDescriptor(lockFile);
+    }
     failed = "taking the lock file";
-    if (errno != EWOULDBLOCK) return JoinResult::Failed;
-    CloseDescriptor(lockFile);
-    return JoinResult::Later;
+    return JoinResult::Failed;
 }
 
 bool PosixTransport::Listen(InstanceState& owner, const char*& failed) {
