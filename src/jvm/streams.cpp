@@ -16,6 +16,23 @@ struct StreamFile {
     String fullPath;
 };
 
+// Whether two full paths reach one file, whatever names they use (another
+// case, the short name, a link, another drive mapping); a file not there yet
+// by its folder and its name.
+bool SameFile(const String& path, const String& other) {
+    if (SamePath(path, other)) return true;
+    unsigned long long volume = 0, index = 0, otherVolume = 0, otherIndex = 0;
+    bool there = os::FileIdentity(path.c_str(), volume, index);
+    bool otherThere = os::FileIdentity(other.c_str(), otherVolume, otherIndex);
+    if (there || otherThere) return there && otherThere && volume == otherVolume && index == otherIndex;
+    int slash = path.ReverseFind(PathSeparator()), otherSlash = other.ReverseFind(PathSeparator());
+    if (slash < 0 || otherSlash < 0 || !SamePath(path.Mid(slash + 1), other.Mid(otherSlash + 1))) return false;
+    String folder = path.Left(slash), otherFolder = other.Left(otherSlash);
+    return os::FileIdentity(folder.c_str(), volume, index) &&
+           os::FileIdentity(otherFolder.c_str(), otherVolume, otherIndex) && volume == otherVolume &&
+           index == otherIndex;
+}
+
 void Describe(JNIEnv* env) {
     if (env->ExceptionOccurred()) env->ExceptionDescribe();
 }
@@ -40,7 +57,7 @@ StreamFile UsableStreamFile(Launcher& launcher, const String& fileName, const ch
     String modulePath;
     unsigned long error = 0;
     if (os::ModuleFileName(modulePath, error) &&
-        (SamePath(file.fullPath, modulePath) || SamePath(file.fullPath, IniPathFor(modulePath)))) {
+        (SameFile(file.fullPath, modulePath) || SameFile(file.fullPath, IniPathFor(modulePath)))) {
         TraceRefusal(launcher.jniEnv, key, file.fullPath);
         file.fullPath.Empty();
         return file;
@@ -78,7 +95,7 @@ bool SetSystemStream(JNIEnv* env, jobject printStream, const char* setter) {
 void RedirectStandardStreams(Launcher& launcher) {
     StreamFile output = UsableStreamFile(launcher, launcher.outputFile, "Output File");
     StreamFile error = UsableStreamFile(launcher, launcher.errorFile, "Error File");
-    if (!output.name.IsEmpty() && SamePath(output.fullPath, error.fullPath)) {
+    if (!output.name.IsEmpty() && SameFile(output.fullPath, error.fullPath)) {
         // Two streams on one file would each empty it and write over each other.
         JNIEnv* env = launcher.jniEnv;
         jobject shared = OpenPrintStream(env, output.name);

@@ -14,6 +14,10 @@ bool PathExists(const char* path);
 bool AbsolutePath(const char* path, String& absolute);
 // The path with every symbolic link resolved; false when it does not exist.
 bool ResolvedPath(const char* path, String& resolved);
+// What tells a file (or folder) from every other whatever name reaches it:
+// its volume and its index there (device and inode); false when it is not
+// there or cannot be opened.
+bool FileIdentity(const char* path, unsigned long long& volume, unsigned long long& index);
 
 // At most `size` bytes from the start of a file; false when it cannot be read.
 bool ReadFileStart(const char* path, unsigned long size, String& content);

@@ -325,6 +325,34 @@ TEST_F(LinuxLauncherTest, OutputAndErrorFilesTakeTheStreams) {
     EXPECT_EQ(outcome.out, "");
 }
 
+// Another name of the INI (a symbolic or a hard link) emptied it, and two
+// names of one file (through a linked folder) lost the standard output.
+TEST_F(LinuxLauncherTest, StreamFilesAreToldApartByTheFileNotTheName) {
+    fs::create_symlink(app / "probe.ini", app / "alias.ini");
+    WriteText(app / "placeholder", "");
+    fs::create_hard_link(app / "placeholder", app / "hard.ini");
+    for (const char* name : {"alias.ini", "hard.ini"}) {
+        SCOPED_TRACE(name);
+        if (std::string(name) == "hard.ini") {
+            fs::remove(app / "hard.ini");
+            fs::create_hard_link(app / "probe.ini", app / "hard.ini");
+        }
+        WriteIni(JrePathLine(), std::string("[Application]\nOutput File=") + name +
+                                    "\nError File=logs-err.txt\n[Class Path]\nClass Path=classes\n");
+        std::string configuration = ReadText(app / "probe.ini");
+        Outcome outcome = Run({"streams"});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_EQ(ReadText(app / "probe.ini"), configuration);
+        EXPECT_NE(outcome.err.find("Output File names the launcher's own file"), std::string::npos) << outcome.err;
+    }
+    fs::create_directory_symlink(app, app / "linked");
+    WriteIni(JrePathLine(), "[Application]\nOutput File=both.txt\nError File=linked/both.txt\n"
+                            "[Class Path]\nClass Path=classes\n");
+    Outcome outcome = Run({"streams"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(ReadText(app / "both.txt"), "to out\nto err\n");
+}
+
 TEST_F(LinuxLauncherTest, PercentHeapAndStackSizeReachTheVm) {
     WriteIni(JrePathLine() + "\nVirtual Machine Parameters=-Xmx10p -Xms1:64:128p -Xss3m -Dkind=\"a b\"");
     fs::path trace = root / "trace.txt";

@@ -2,6 +2,8 @@
 // `fileContents`, INI files as maps.
 #include "support/fake_platform.h"
 
+#include <iterator>
+
 #include "framework/kstring.h"
 #include "framework/string_list.h"
 #include "platform/platform_rules.h"
@@ -9,6 +11,17 @@
 namespace os {
 
 bool PathExists(const char* path) { return Fake().files.count(path) > 0; }
+
+// A file's place in the fake's ordered set, after its links.
+bool FileIdentity(const char* path, unsigned long long& volume, unsigned long long& index) {
+    auto link = Fake().links.find(path);
+    std::string target = link == Fake().links.end() ? path : link->second;
+    auto found = Fake().files.find(target);
+    if (found == Fake().files.end()) return false;
+    volume = 1;
+    index = static_cast<unsigned long long>(std::distance(Fake().files.begin(), found)) + 1;
+    return true;
+}
 
 bool AbsolutePath(const char* path, String& absolute) {
     std::string p = path, base = Fake().currentDir;

@@ -421,6 +421,42 @@ TEST_F(VmHosting, StreamFilesNamedTwiceShareOneStreamAndTheLaunchersOwnAreRefuse
     EXPECT_EQ(ReadFileBytes(app / "err.txt"), "to-err\r\n");
 }
 
+// Other names of one file: the path text differed, so the INI was emptied
+// by the stream and two streams on one file wrote over each other.
+TEST_F(VmHosting, StreamFilesAreToldApartByTheFileNotTheName) {
+    const std::string ini = app / "run.ini";
+    Ini("");
+    char shortName[MAX_PATH] = "";
+    ASSERT_NE(GetShortPathNameA(ini.c_str(), shortName, MAX_PATH), 0u);
+    char prefix[MAX_PATH] = "";
+    ASSERT_NE(GetEnvironmentVariableA("WINEPREFIX", prefix, MAX_PATH), 0u) << "the unix side of drive C:";
+    std::string unixSide = std::string("Z:") + prefix + "/drive_c/" + ini.substr(3);
+    std::replace(unixSide.begin(), unixSide.end(), '/', '\\');
+    const std::string names[] = {"\\\\?\\" + ini, shortName, unixSide};
+    World("class com/example/App\nmain=out to-out|err to-err|return");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        Ini("", "[Application]\r\nOutput File=" + name + "\r\nError File=" + app / "err.txt" + "\r\n");
+        std::string configuration = ReadFileBytes(ini);
+        DeleteFileA((app / "err.txt").c_str());
+        auto result = Launch();
+        ASSERT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
+        EXPECT_EQ(ReadFileBytes(ini), configuration);
+        EXPECT_NE(Record().find("Output File names the launcher's own file and is not used"), std::string::npos);
+    }
+    for (const std::string& errorName : {"\\\\?\\" + app / "both.txt", std::string("Z:") + prefix + "/drive_c/" +
+                                                                             (app / "both.txt").substr(3)}) {
+        std::string name = errorName;
+        std::replace(name.begin() + 2, name.end(), '/', '\\');
+        SCOPED_TRACE(name);
+        WriteFileBytes(app / "both.txt", "");
+        Ini("", "[Application]\r\nOutput File=" + app / "both.txt" + "\r\nError File=" + name + "\r\n");
+        auto result = Launch();
+        ASSERT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
+        EXPECT_EQ(ReadFileBytes(app / "both.txt"), "to-out\r\nto-err\r\n");
+    }
+}
+
 // Wine cannot start a program whose own path passes MAX_PATH (CreateProcess
 // answers 2 or 193), so the executable stays short; the runtime does not.
 TEST_F(VmHosting, RuntimePathsLongerThanMaxPathWork) {

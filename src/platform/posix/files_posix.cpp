@@ -159,6 +159,14 @@ bool ResolvedPath(const char* path, String& resolved) {
     return true;
 }
 
+bool FileIdentity(const char* path, unsigned long long& volume, unsigned long long& index) {
+    struct stat info;
+    if (stat(path, &info) != 0) return false;
+    volume = static_cast<unsigned long long>(info.st_dev);
+    index = static_cast<unsigned long long>(info.st_ino);
+    return true;
+}
+
 bool ReadFileStart(const char* path, unsigned long size, String& content) {
     int descriptor = OpenRegularFile(path, O_RDONLY);
     if (descriptor < 0) return false;

@@ -98,6 +98,22 @@ bool AbsolutePath(const char* path, String& absolute) {
 
 bool ResolvedPath(const char* path, String& resolved) { return PathExists(path) && AbsolutePath(path, resolved); }
 
+bool FileIdentity(const char* path, unsigned long long& volume, unsigned long long& index) {
+    WideName name(path);
+    // No access asked: a file another process holds open is still told apart.
+    HANDLE file = name.Text() ? CreateFileW(name.Text(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)
+                              : INVALID_HANDLE_VALUE;
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool known = GetFileInformationByHandle(file, &info) != FALSE;
+    CloseHandle(file);
+    if (!known) return false;
+    volume = info.dwVolumeSerialNumber;
+    index = static_cast<unsigned long long>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+    return true;
+}
+
 bool ReadFileStart(const char* path, unsigned long size, String& content) {
     WideName name(path);
     HANDLE file = name.Text() ? CreateFileW(name.Text(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE |
