@@ -61,6 +61,36 @@ TEST(InstanceObjectName, BackslashesOnlyBecomeUnderscoresAndCaseStays) {
     }
 }
 
+// An object's name holds at most 259 characters: a longer path turned
+// single instance off without a word.
+TEST_F(SingleInstance, ALongExecutablePathIsNamedByADigest) {
+    const std::string folder = "C:\\" + std::string(280, 'f');
+    const struct {
+        std::string path;
+        bool digest;
+    } cases[] = {
+        {folder.substr(0, 253 - 8) + "\\run.exe", false},  // the longest name that fits
+        {folder.substr(0, 254 - 8) + "\\run.exe", true},
+        {folder + "\\toolboxx\\run.exe", true},               // 300 characters
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.size());
+        ResetFake();
+        fake.modulePath = c.path;
+        fake.Ini()["Application"]["Single Instance"] = "yes";
+        std::string name = InstanceObjectName(c.path.c_str()).c_str();
+        EXPECT_EQ(name.rfind("kindling-", 0) == 0, c.digest) << name;
+        EXPECT_LE(name.size() + 6, 259u);
+        Launcher launcher;
+        ASSERT_TRUE(SetUpSingleInstance(launcher));
+        EXPECT_TRUE(launcher.instance.singleInstance && launcher.instance.isFirstInstance) << name;
+        ASSERT_NE(fake.Find(name), nullptr);
+        // Another path, another name; the same path, the same one.
+        EXPECT_NE(InstanceObjectName((c.path + "x").c_str()).c_str(), name);
+        EXPECT_EQ(InstanceObjectName(c.path.c_str()).c_str(), name);
+    }
+}
+
 // ---- set-up ----------------------------------------------------------------
 
 TEST_F(SingleInstance, OnlyExactlyYesTurnsCoordinationOnAndServiceSkipsIt) {

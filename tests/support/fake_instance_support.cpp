@@ -6,6 +6,9 @@
 
 namespace {
 
+// The system's limit on an object's name.
+bool NameTooLong(const char* name) { return name && strlen(name) >= 260; }
+
 FakeObject& NewObject(const std::string& kind, const char* name, bool& existed) {
     existed = name && Fake().Find(name);
     if (name) return Fake().Named(kind, name);
@@ -42,7 +45,7 @@ using os::Handle;
 using os::ThreadRoutine;
 
 Handle CreateSharedMemory(const char* name, unsigned size, bool& existed) {
-    if (Fake().sharedMemoryFails) return nullptr;
+    if (Fake().sharedMemoryFails || NameTooLong(name)) return nullptr;
     FakeObject& memory = NewObject("memory", name, existed);
     memory.memory.resize(size);
     ++memory.opens;
@@ -144,7 +147,7 @@ void CloseObject(Handle object) {
 }
 
 Handle CreateMutexObject(const char* name) {
-    if (Fake().mutexFails) return nullptr;
+    if (Fake().mutexFails || NameTooLong(name)) return nullptr;
     bool existed = false;
     FakeObject& mutex = NewObject("mutex", name, existed);
     ++mutex.opens;
@@ -165,6 +168,7 @@ LockResult AcquireMutex(Handle mutex, unsigned) {
 void ReleaseMutexObject(Handle mutex) { ObjectOf(mutex).held = false; }
 
 Handle CreateEventObject(const char* name, bool manualReset) {
+    if (NameTooLong(name)) return nullptr;
     bool existed = false;
     FakeObject& event = NewObject("event", name, existed);
     if (!existed) event.manualReset = manualReset;

@@ -19,7 +19,8 @@ static_assert(offsetof(InstanceBlock, messageId) == 4, "layout shared with other
 static_assert(offsetof(InstanceBlock, packedArguments) == 8, "layout shared with other processes");
 static_assert(sizeof(InstanceBlock) == 1048, "layout shared with other processes");
 
-// The executable's path with every backslash replaced by an underscore.
+// The executable's path with every backslash replaced by an underscore; a
+// digest of it when that would pass the length of an object's name.
 String InstanceObjectName(const String& modulePath);
 
 class Win32Transport : public InstanceTransport {
