@@ -8,7 +8,10 @@
 #include <sys/inotify.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/wait.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -485,6 +488,37 @@ TEST_F(LinuxLauncherTest, TheFirstInstanceRemovesItsLockFileAtItsEnd) {
         EXPECT_EQ(Wait(first), 0);
         EXPECT_TRUE(entries().empty()) << entries()[0];
     }
+    unsetenv("XDG_RUNTIME_DIR");
+    fs::remove_all(folder);
+}
+
+// A client that sent part of a request and waited kept the listener in its
+// read, and every later start waited behind it for ever.
+TEST_F(LinuxLauncherTest, APartialRequestDoesNotHoldUpLaterStarts) {
+    char pattern[] = "/tmp/kindling-runtime-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    WriteSingleInstanceIni();
+    FILE* out = nullptr;
+    pid_t first = StartServing(out);
+    ASSERT_GT(first, 0);
+    std::string socketPath;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".socket") socketPath = entry.path().string();
+    ASSERT_FALSE(socketPath.empty());
+    int stalled = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(connect(stalled, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(write(stalled, "partial", 7), 7);
+    EXPECT_EQ(Run({"code", "7"}).exitCode, 7);
+    close(stalled);
+    EXPECT_EQ(Run({"stop"}).exitCode, 1);
+    EXPECT_EQ(Rest(out), "secondary:636f6465,37\nsecondary:73746f70\nmain ends\n");
+    EXPECT_EQ(Wait(first), 0);
     unsetenv("XDG_RUNTIME_DIR");
     fs::remove_all(folder);
 }

@@ -45,6 +45,36 @@ bool ReadAll(int descriptor, void* data, size_t size) {
     return true;
 }
 
+// A later start sends its whole request at once: one that has not within
+// this time is dropped, so a client that sends part of one and waits
+// cannot keep every later start out.
+constexpr int kRequestMs = 2000;
+
+long long NowMs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+bool ReadAllWithin(int descriptor, void* data, size_t size, int limitMs) {
+    auto* bytes = static_cast<char*>(data);
+    const long long deadline = NowMs() + limitMs;
+    while (size > 0) {
+        long long left = deadline - NowMs();
+        if (left <= 0) return false;
+        pollfd ready = {descriptor, POLLIN, 0};
+        int polled = poll(&ready, 1, static_cast<int>(left));
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled <= 0) return false;
+        ssize_t count = read(descriptor, bytes, size);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return false;
+        bytes += count;
+        size -= static_cast<size_t>(count);
+    }
+    return true;
+}
+
 bool SendAll(int descriptor, const void* data, size_t size) {
     auto* bytes = static_cast<const char*>(data);
     while (size > 0) {
@@ -204,7 +234,9 @@ void PosixTransport::ServeConnections() {
             return;  // the teardown shut the socket down
         }
         char area[kPackedArgumentsSize];
-        if (!ReadAll(accepted, area, sizeof area) || !ReceiveLaterStart(*state, area, accepted)) close(accepted);
+        if (!ReadAllWithin(accepted, area, sizeof area, kRequestMs) || !ReceiveLaterStart(*state, area, accepted)) {
+            close(accepted);
+        }
     }
 }
 
