@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < count; ++i) Install(base, i);
         installed = std::max(installed, count);
         Launcher launcher;
-        for (int& part : launcher.maximumVersion.parts) part = 65535;
+        for (int& part : launcher.runtime.maximumVersion.parts) part = 65535;
         std::vector<double> times;
         String home;
         bool found = false;

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "framework/string_list.h"
-#include "jre/java_version.h"
 #include "jvm/class_path.h"
 #include "jvm/vm_options.h"
 #include "launcher/command_line.h"
 #include "launcher/launcher.h"
+#include "state/java_version.h"
 #include "support/fake_platform.h"
 
 namespace {

@@ -36,7 +36,7 @@ set(KINDLING_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fn
 kindling_portable_core(_checked ${KINDLING_SANITIZE} -Wno-array-bounds)
 
 file(GLOB KINDLING_UNIT_TESTS CONFIGURE_DEPENDS
-    tests/framework/*_test.cpp tests/launcher/*_test.cpp tests/config/*_test.cpp tests/jre/*_test.cpp
+    tests/framework/*_test.cpp tests/state/*_test.cpp tests/launcher/*_test.cpp tests/config/*_test.cpp tests/jre/*_test.cpp
     tests/jre/win32/*_test.cpp tests/jvm/*_test.cpp tests/instance/*_test.cpp tests/splash/*_test.cpp)
 add_executable(kindling_unit ${KINDLING_UNIT_TESTS})
 target_include_directories(kindling_unit PRIVATE tests)

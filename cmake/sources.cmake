@@ -6,10 +6,10 @@ set(KINDLING_PORTABLE_SOURCES
     src/framework/format.cpp
     src/launcher/launcher.cpp
     src/launcher/command_line.cpp
-    src/launcher/messages.cpp
-    src/launcher/trace.cpp
+    src/state/messages.cpp
+    src/state/trace.cpp
     src/config/configuration.cpp
-    src/jre/java_version.cpp
+    src/state/java_version.cpp
     src/jre/runtime_search.cpp
     src/jre/runtime_layout.cpp
     src/jre/runtime_pool.cpp

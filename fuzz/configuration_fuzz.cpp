@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ini[ini::kClassPathSection][ini::kClassPath] = TakeLine(text);
     Launcher launcher;
     if (ReadConfiguration(launcher)) {
-        launcher.jvmLibraryPath = "C:\\Java\\jre\\bin\\client\\jvm.dll";
+        launcher.runtime.jvmLibraryPath = "C:\\Java\\jre\\bin\\client\\jvm.dll";
         PrepareSearchPaths(launcher);
         AssembleVmOptions(launcher);
     }

@@ -1,6 +1,6 @@
 // Java version texts: bounds, registry names and preferred entries.
 #include "fuzz_input.h"
-#include "jre/java_version.h"
+#include "state/java_version.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text = FreshSystem(data, size);

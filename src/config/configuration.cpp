@@ -1,10 +1,10 @@
 #include "config/configuration.h"
 
-#include "launcher/launcher.h"
-#include "launcher/messages.h"
-#include "launcher/trace.h"
 #include "platform/os_files.h"
 #include "platform/os_process.h"
+#include "state/launch_state.h"
+#include "state/messages.h"
+#include "state/trace.h"
 
 namespace {
 
@@ -29,18 +29,18 @@ JvmType JvmTypeFromText(const String& value) {
     return JvmType::Default;
 }
 
-void ApplyJvmSource(Launcher& launcher, const String& value) {
-    launcher.otherKindAllowed = value.IsEmpty() || value == "favor_JRE" || value == "favor_JDK";
-    launcher.jdkPreferred = value == "favor_JDK" || value == "only_JDK";
-    launcher.jrePreferred = value == "favor_JRE" || value == "only_JRE";
+void ApplyJvmSource(LaunchState& launcher, const String& value) {
+    launcher.runtime.otherKindAllowed = value.IsEmpty() || value == "favor_JRE" || value == "favor_JDK";
+    launcher.runtime.jdkPreferred = value == "favor_JDK" || value == "only_JDK";
+    launcher.runtime.jrePreferred = value == "favor_JRE" || value == "only_JRE";
 }
 
 }  // namespace
 
-bool GetModulePath(const Launcher& launcher, String& path) {
+bool GetModulePath(const LaunchState& launcher, String& path) {
     unsigned long error = 0;
     if (os::ModuleFileName(path, error)) return true;
-    ShowErrorCode(launcher.ownerWindow, IDS_WINDOWS_EXCEPTION, IDS_MODULE_PATH_FAILED, static_cast<int>(error));
+    ShowErrorCode(launcher.splash.ownerWindow, IDS_WINDOWS_EXCEPTION, IDS_MODULE_PATH_FAILED, static_cast<int>(error));
     return false;
 }
 
@@ -53,7 +53,7 @@ String IniPathFor(const String& modulePath) {
     return modulePath + ".ini";
 }
 
-bool GetIniPath(const Launcher& launcher, String& path) {
+bool GetIniPath(const LaunchState& launcher, String& path) {
     String modulePath;
     if (!GetModulePath(launcher, modulePath)) return false;
     path = IniPathFor(modulePath);
@@ -72,31 +72,31 @@ String ReadIniValue(const String& path, const char* section, const char* key) {
     }
 }
 
-bool ReadConfiguration(Launcher& launcher) {
+bool ReadConfiguration(LaunchState& launcher) {
     String path;
     if (!GetIniPath(launcher, path)) return false;
     Trace("configuration: %s", path.c_str());
     const char* runtime = ini::kRuntimeSection;
-    launcher.minimumVersion = ReadVersionBound(ReadIniValue(path, runtime, ini::kMinimumVersion), kOpenLowerPart);
-    launcher.maximumVersion = ReadVersionBound(ReadIniValue(path, runtime, ini::kMaximumVersion), kOpenUpperPart);
+    launcher.runtime.minimumVersion = ReadVersionBound(ReadIniValue(path, runtime, ini::kMinimumVersion), kOpenLowerPart);
+    launcher.runtime.maximumVersion = ReadVersionBound(ReadIniValue(path, runtime, ini::kMaximumVersion), kOpenUpperPart);
     SplitPreferredVersions(ReadIniValue(path, runtime, ini::kPreferredVersions), ';',
-                           launcher.preferredVersions);
-    launcher.configuredJrePath = ReadIniValue(path, runtime, ini::kJrePath);
-    launcher.jvmType = JvmTypeFromText(ReadIniValue(path, runtime, ini::kJvmType));
+                           launcher.runtime.preferredVersions);
+    launcher.runtime.configuredJrePath = ReadIniValue(path, runtime, ini::kJrePath);
+    launcher.runtime.jvmType = JvmTypeFromText(ReadIniValue(path, runtime, ini::kJvmType));
     ApplyJvmSource(launcher, ReadIniValue(path, runtime, ini::kJvmSource));
 
-    launcher.mainClass = ReadIniValue(path, runtime, ini::kMainClass);
-    if (launcher.mainClass.IsEmpty()) {
+    launcher.vm.mainClass = ReadIniValue(path, runtime, ini::kMainClass);
+    if (launcher.vm.mainClass.IsEmpty()) {
         Trace("no Main Class");
-        ShowErrorText(LoadTextResource(IDS_NO_MAIN_CLASS), launcher.ownerWindow);
+        ShowErrorText(LoadTextResource(IDS_NO_MAIN_CLASS), launcher.splash.ownerWindow);
         return false;
     }
-    launcher.mainClass.Replace('.', '/');
+    launcher.vm.mainClass.Replace('.', '/');
 
     const char* application = ini::kApplicationSection;
-    launcher.failureCheck = ReadIniValue(path, application, ini::kFailureCheck).EqualsNoCase("Yes");
-    launcher.overrideWorkingDir = ReadIniValue(path, application, ini::kOverrideWorkingDir).EqualsNoCase("Yes");
-    launcher.systemPath = ReadIniValue(path, runtime, ini::kSystemPath);
-    launcher.libraryPath = ReadIniValue(path, runtime, ini::kLibraryPath);
+    launcher.app.failureCheck = ReadIniValue(path, application, ini::kFailureCheck).EqualsNoCase("Yes");
+    launcher.app.overrideWorkingDir = ReadIniValue(path, application, ini::kOverrideWorkingDir).EqualsNoCase("Yes");
+    launcher.vm.systemPath = ReadIniValue(path, runtime, ini::kSystemPath);
+    launcher.vm.libraryPath = ReadIniValue(path, runtime, ini::kLibraryPath);
     return true;
 }

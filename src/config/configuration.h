@@ -4,7 +4,7 @@
 
 #include "framework/kstring.h"
 
-class Launcher;
+struct LaunchState;
 
 // Sections and keys, spelled as in the file.
 namespace ini {
@@ -36,12 +36,12 @@ constexpr const char* kSplashScreenAutoClose = "Splash Screen Auto Close";
 }  // namespace ini
 
 // Full path of the executable; on failure box 202 with 208 has been shown.
-bool GetModulePath(const Launcher& launcher, String& path);
+bool GetModulePath(const LaunchState& launcher, String& path);
 // The configuration file's path: the executable's with its extension replaced
 // by "ini", or ".ini" appended when the file name has none.
-bool GetIniPath(const Launcher& launcher, String& path);
+bool GetIniPath(const LaunchState& launcher, String& path);
 String IniPathFor(const String& modulePath);
 // A value of any length; empty when the file, section or key is missing.
 String ReadIniValue(const String& path, const char* section, const char* key);
 // Fills the launcher's configuration fields; false ends the launch.
-bool ReadConfiguration(Launcher& launcher);
+bool ReadConfiguration(LaunchState& launcher);

@@ -1,6 +1,6 @@
 #include "instance/instance_sync.h"
 
-#include "launcher/launcher.h"
+#include "state/launch_state.h"
 
 namespace {
 
@@ -45,11 +45,11 @@ void CloseVmGate(VmGate& gate) {
     CloseIfOpen(gate.idle);
 }
 
-void AnnounceVmReady(Launcher& launcher) {
-    Decide(launcher.instance.gate, VmState::Ready, launcher.javaVm, &launcher.mainClass);
+void AnnounceVmReady(LaunchState& launcher) {
+    Decide(launcher.instance.gate, VmState::Ready, launcher.vm.javaVm, &launcher.vm.mainClass);
 }
 
-void AnnounceVmGone(Launcher& launcher) { AnnounceVmGone(launcher.instance.gate); }
+void AnnounceVmGone(LaunchState& launcher) { AnnounceVmGone(launcher.instance.gate); }
 
 void AnnounceVmGone(VmGate& gate) { Decide(gate, VmState::Gone, nullptr, nullptr); }
 

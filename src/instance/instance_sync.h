@@ -2,14 +2,14 @@
 // the workers, counted so that none outlives the launch.
 #pragma once
 
-#include "instance/instance_state.h"
+#include "state/instance_state.h"
 
-class Launcher;
+struct LaunchState;
 
 // The Java main thread's news for the workers: the VM exists, or it will
 // never (again) be there to serve a request. No-ops outside a first instance.
-void AnnounceVmReady(Launcher& launcher);
-void AnnounceVmGone(Launcher& launcher);
+void AnnounceVmReady(LaunchState& launcher);
+void AnnounceVmGone(LaunchState& launcher);
 void AnnounceVmGone(VmGate& gate);
 
 // The gate's lock and events; false when one cannot be made.

@@ -9,7 +9,7 @@
 #include "instance/single_instance.h"
 #include "jvm/java_strings.h"
 #include "jvm/jni_api.h"
-#include "launcher/trace.h"
+#include "state/trace.h"
 
 namespace {
 

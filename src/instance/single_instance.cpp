@@ -3,8 +3,8 @@
 #include "config/configuration.h"
 #include "instance/instance_arguments.h"
 #include "instance/instance_sync.h"
-#include "launcher/launcher.h"
-#include "launcher/trace.h"
+#include "state/launch_state.h"
+#include "state/trace.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ bool HandArgumentsOver(InstanceState& state, const StringList& arguments) {
 
 }  // namespace
 
-bool SetUpSingleInstance(Launcher& launcher) {
+bool SetUpSingleInstance(LaunchState& launcher) {
     InstanceState& state = launcher.instance;
     String iniPath;
     if (!GetIniPath(launcher, iniPath)) return false;

@@ -5,14 +5,14 @@
 
 #include "framework/kstring.h"
 #include "framework/string_list.h"
-#include "instance/instance_state.h"
 #include "instance/instance_transport.h"
+#include "state/instance_state.h"
 
-class Launcher;
+struct LaunchState;
 
 // False only when the configuration path cannot be formed or a later start's
 // hand-over fails; any other failure turns coordination off.
-bool SetUpSingleInstance(Launcher& launcher);
+bool SetUpSingleInstance(LaunchState& launcher);
 // The rest of the set-up once coordination is wanted, through `transport`
 // (taken over: released with the state): the first instance listens, a later
 // start hands its arguments over.

@@ -7,11 +7,11 @@
 #include "framework/array.h"
 #include "jre/runtime_search.h"
 
-class Launcher;
+struct LaunchState;
 
 // Every such runtime within the bounds, of a kind JVM Source allows and with
 // a usable library, in the order found; ties in the ordering keep it.
-void CollectInstalledRuntimes(const Launcher& launcher, Array<RuntimeCandidate>& candidates);
+void CollectInstalledRuntimes(const LaunchState& launcher, Array<RuntimeCandidate>& candidates);
 
 // The source's name in the trace.
 extern const char* const kInstalledRuntimesSource;

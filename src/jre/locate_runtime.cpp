@@ -6,23 +6,23 @@
 #include "jre/runtime_layout.h"
 #include "jre/runtime_pool.h"
 #include "jre/runtime_search.h"
-#include "launcher/launcher.h"
-#include "launcher/messages.h"
-#include "launcher/trace.h"
 #include "platform/platform.h"
+#include "state/launch_state.h"
+#include "state/messages.h"
+#include "state/trace.h"
 
 namespace {
 
 // A source that finds a home by its own rules, named in the trace.
 struct RuntimeSource {
     const char* name;
-    bool (*find)(const Launcher& launcher, String& home);
+    bool (*find)(const LaunchState& launcher, String& home);
 };
 
 // Tries one runtime home; true when it holds a usable jvm.dll.
-bool TryRuntimeHome(Launcher& launcher, const String& home) {
-    launcher.jvmLibraryPath = FindJvmLibrary(home, launcher.jvmType);
-    if (launcher.jvmLibraryPath.IsEmpty()) {
+bool TryRuntimeHome(LaunchState& launcher, const String& home) {
+    launcher.runtime.jvmLibraryPath = FindJvmLibrary(home, launcher.runtime.jvmType);
+    if (launcher.runtime.jvmLibraryPath.IsEmpty()) {
         Trace("  no jvm.dll for the JVM type in \"%s\"", home.c_str());
         return false;
     }
@@ -38,26 +38,26 @@ String AbsoluteHome(const String& home) {
 }
 
 // Tells the user, in words, that the configured runtime cannot be loaded by this build.
-bool ReportOtherWordSize(const Launcher& launcher) {
+bool ReportOtherWordSize(const LaunchState& launcher) {
     unsigned machine = 0;
-    if (!IsOtherWordSize(launcher.jvmLibraryPath, &machine)) return false;
+    if (!IsOtherWordSize(launcher.runtime.jvmLibraryPath, &machine)) return false;
     String needed = WordSizeText(OwnMachine());
     String found = WordSizeText(machine);
-    Trace("  %s is %s, the application needs %s", launcher.jvmLibraryPath.c_str(), found.c_str(), needed.c_str());
-    FormatArg args[] = {needed, found, launcher.jvmLibraryPath};
-    ShowErrorText(FormatTextResource(IDS_WRONG_WORD_SIZE, args, 3), launcher.ownerWindow);
+    Trace("  %s is %s, the application needs %s", launcher.runtime.jvmLibraryPath.c_str(), found.c_str(), needed.c_str());
+    FormatArg args[] = {needed, found, launcher.runtime.jvmLibraryPath};
+    ShowErrorText(FormatTextResource(IDS_WRONG_WORD_SIZE, args, 3), launcher.splash.ownerWindow);
     return true;
 }
 
-bool AskUserForRuntime(Launcher& launcher) {
-    String requirement = RequiredVersionText(launcher);
+bool AskUserForRuntime(LaunchState& launcher) {
+    String requirement = RequiredVersionText(launcher.runtime);
     FormatArg phrase[] = {requirement};
-    unsigned frame = launcher.jvmType == JvmType::Server ? IDS_JRE_NOT_FOUND_SERVER : IDS_JRE_NOT_FOUND;
+    unsigned frame = launcher.runtime.jvmType == JvmType::Server ? IDS_JRE_NOT_FOUND_SERVER : IDS_JRE_NOT_FOUND;
     String message = FormatTextResource(frame, phrase, 1);
-    MissingJreDialog dialog(message, launcher.jvmType);
+    MissingJreDialog dialog(message, launcher.runtime.jvmType);
     if (dialog.ShowModal(os::ActiveWindow()) != MissingJreDialog::kOk) return false;
-    launcher.jvmLibraryPath = dialog.jvmLibraryPath;
-    Trace("dialog: %s", launcher.jvmLibraryPath.c_str());
+    launcher.runtime.jvmLibraryPath = dialog.jvmLibraryPath;
+    Trace("dialog: %s", launcher.runtime.jvmLibraryPath.c_str());
     // Remembered so the next start finds the runtime first; a failed write costs nothing now.
     String iniPath;
     if (GetIniPath(launcher, iniPath)) {
@@ -66,20 +66,20 @@ bool AskUserForRuntime(Launcher& launcher) {
     return true;
 }
 
-bool ChoseRuntime(const Launcher& launcher, const char* source) {
+bool ChoseRuntime(const LaunchState& launcher, const char* source) {
     if (Tracing()) {
         unsigned machine = OwnMachine();
-        ReadLibraryMachine(launcher.jvmLibraryPath, machine);
-        Trace("chosen (%s): %s, %s", source, launcher.jvmLibraryPath.c_str(), WordSizeText(machine).c_str());
+        ReadLibraryMachine(launcher.runtime.jvmLibraryPath, machine);
+        Trace("chosen (%s): %s, %s", source, launcher.runtime.jvmLibraryPath.c_str(), WordSizeText(machine).c_str());
     }
     return true;
 }
 
 }  // namespace
 
-bool LocateRuntime(Launcher& launcher) {
-    if (!launcher.configuredJrePath.IsEmpty()) {
-        String home = AbsoluteHome(launcher.configuredJrePath);
+bool LocateRuntime(LaunchState& launcher) {
+    if (!launcher.runtime.configuredJrePath.IsEmpty()) {
+        String home = AbsoluteHome(launcher.runtime.configuredJrePath);
         Trace("JRE Path: %s", home.c_str());
         if (TryRuntimeHome(launcher, home)) {
             if (ReportOtherWordSize(launcher)) return false;

@@ -1,8 +1,8 @@
 // The runtime sources in their order, ending with the missing-runtime dialog.
 #pragma once
 
-class Launcher;
+struct LaunchState;
 
-// Sets launcher.jvmLibraryPath from the first source that yields a library
+// Sets launcher.runtime.jvmLibraryPath from the first source that yields a library
 // for the JVM type; false after its message, or when the dialog was left.
-bool LocateRuntime(Launcher& launcher);
+bool LocateRuntime(LaunchState& launcher);

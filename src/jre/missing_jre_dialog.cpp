@@ -1,14 +1,14 @@
 #include "jre/missing_jre_dialog.h"
 
-#include "jre/java_version.h"
 #include "jre/runtime_layout.h"
 #include "jre/runtime_search.h"
-#include "launcher/launcher.h"
-#include "launcher/messages.h"
+#include "state/java_version.h"
+#include "state/launch_state.h"
+#include "state/messages.h"
 
-String RequiredVersionText(const Launcher& launcher) {
-    const JavaVersion& minimum = launcher.minimumVersion;
-    const JavaVersion& maximum = launcher.maximumVersion;
+String RequiredVersionText(const RuntimeChoice& runtime) {
+    const JavaVersion& minimum = runtime.minimumVersion;
+    const JavaVersion& maximum = runtime.maximumVersion;
     bool minimumOpen = IsOpenVersionBound(minimum);
     bool maximumOpen = IsOpenVersionBound(maximum);
     String low = FormatJavaVersion(minimum);

@@ -4,11 +4,11 @@
 #include "framework/kstring.h"
 #include "platform/platform.h"
 
-class Launcher;
+struct RuntimeChoice;
 enum class JvmType : int;
 
 // The required-version phrase of the missing-runtime message.
-String RequiredVersionText(const Launcher& launcher);
+String RequiredVersionText(const RuntimeChoice& runtime);
 
 class MissingJreDialog {
 public:

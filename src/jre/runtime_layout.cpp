@@ -1,8 +1,8 @@
 #include "jre/runtime_layout.h"
 
-#include "launcher/messages.h"
-#include "launcher/trace.h"
 #include "platform/platform.h"
+#include "state/messages.h"
+#include "state/trace.h"
 
 namespace {
 

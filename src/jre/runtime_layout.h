@@ -5,7 +5,7 @@
 
 #include "framework/kstring.h"
 #include "framework/string_list.h"
-#include "jre/java_version.h"
+#include "state/java_version.h"
 
 constexpr const char* kReleaseFile = "release";
 

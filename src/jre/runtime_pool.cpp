@@ -1,9 +1,9 @@
 #include "jre/runtime_pool.h"
 
 #include "jre/runtime_layout.h"
-#include "launcher/launcher.h"
-#include "launcher/trace.h"
 #include "platform/platform.h"
+#include "state/launch_state.h"
+#include "state/trace.h"
 
 namespace {
 
@@ -25,19 +25,19 @@ bool MergeDuplicate(const String& home, const JavaVersion& version, Array<Runtim
 
 bool IsVersionName(const String& name) { return !name.IsEmpty() && name[0] >= '0' && name[0] <= '9'; }
 
-bool KindAllowed(const Launcher& launcher, RuntimeKind kind) {
-    if (launcher.otherKindAllowed) return true;
-    return kind == RuntimeKind::Jdk ? launcher.jdkPreferred : launcher.jrePreferred;
+bool KindAllowed(const RuntimeChoice& runtime, RuntimeKind kind) {
+    if (runtime.otherKindAllowed) return true;
+    return kind == RuntimeKind::Jdk ? runtime.jdkPreferred : runtime.jrePreferred;
 }
 
-bool WithinBounds(const Launcher& launcher, const JavaVersion& version) {
-    return CompareJavaVersions(version, launcher.maximumVersion) <= 0 &&
-           CompareJavaVersions(version, launcher.minimumVersion) >= 0;
+bool WithinBounds(const RuntimeChoice& runtime, const JavaVersion& version) {
+    return CompareJavaVersions(version, runtime.maximumVersion) <= 0 &&
+           CompareJavaVersions(version, runtime.minimumVersion) >= 0;
 }
 
-bool ProbeRuntimeHome(const Launcher& launcher, String& home, RuntimeKind kind, RuntimeFolder folder,
+bool ProbeRuntimeHome(const LaunchState& launcher, String& home, RuntimeKind kind, RuntimeFolder folder,
                       bool& hasServerVm) {
-    JvmType lookup = launcher.jvmType;
+    JvmType lookup = launcher.runtime.jvmType;
     // As under the JRE key of old: a server preference does not reorder a JRE's lookup.
     if (kind == RuntimeKind::Jre && lookup == JvmType::FavorServer) lookup = JvmType::Default;
     const char* runtimeFolder = os::Rules().runtimeFolder;
@@ -61,7 +61,7 @@ bool ProbeRuntimeHome(const Launcher& launcher, String& home, RuntimeKind kind, 
     return UsableLibrary(library, home);
 }
 
-void AddRuntimeHome(const Launcher& launcher, const String& name, const String& home, RuntimeKind kind,
+void AddRuntimeHome(const LaunchState& launcher, const String& name, const String& home, RuntimeKind kind,
                     Array<RuntimeCandidate>& candidates) {
     RuntimeCandidate candidate;
     candidate.javaHome = WithTrailingSeparator(home);
@@ -71,7 +71,7 @@ void AddRuntimeHome(const Launcher& launcher, const String& name, const String& 
     } else if (!ReadReleaseVersion(candidate.javaHome, candidate.version)) {
         Trace("  no version in %s%s", candidate.javaHome.c_str(), kReleaseFile);
     }
-    if (!WithinBounds(launcher, candidate.version)) {
+    if (!WithinBounds(launcher.runtime, candidate.version)) {
         if (Tracing()) Trace("  passed over: version %s is outside the bounds", FormatJavaVersion(candidate.version).c_str());
         return;
     }
@@ -79,19 +79,19 @@ void AddRuntimeHome(const Launcher& launcher, const String& name, const String& 
         return;
     }
     if (MergeDuplicate(candidate.javaHome, candidate.version, candidates)) return;
-    candidate.isPreferredKind = kind == RuntimeKind::Jdk ? launcher.jdkPreferred : launcher.jrePreferred;
+    candidate.isPreferredKind = kind == RuntimeKind::Jdk ? launcher.runtime.jdkPreferred : launcher.runtime.jrePreferred;
     Trace("  candidate %s", candidate.javaHome.c_str());
     candidates.Append(candidate);
 }
 
-bool FindJavaHomeRuntime(const Launcher& launcher, String& home) {
+bool FindJavaHomeRuntime(const LaunchState& launcher, String& home) {
     String value;
     if (!os::ReadEnvironment("JAVA_HOME", value) || value.IsEmpty()) return false;
     home = WithTrailingSeparator(value);
     Trace("JAVA_HOME: %s", home.c_str());
     JavaVersion version;
     if (!ReadReleaseVersion(home, version)) Trace("  no version in %s%s", home.c_str(), kReleaseFile);
-    if (!WithinBounds(launcher, version)) {
+    if (!WithinBounds(launcher.runtime, version)) {
         if (Tracing()) Trace("  passed over: version %s is outside the bounds", FormatJavaVersion(version).c_str());
         return false;
     }

@@ -7,7 +7,8 @@
 #include "framework/kstring.h"
 #include "jre/runtime_search.h"
 
-class Launcher;
+struct LaunchState;
+struct RuntimeChoice;
 
 enum class RuntimeKind { Jdk, Jre };
 
@@ -21,16 +22,16 @@ enum class RuntimeFolder {
 // A subkey name that is itself a version ("17.0.2", "21"), not a product name ("zulu-17").
 bool IsVersionName(const String& name);
 // Whether JVM Source lets runtimes of that kind be searched.
-bool KindAllowed(const Launcher& launcher, RuntimeKind kind);
-bool WithinBounds(const Launcher& launcher, const JavaVersion& version);
+bool KindAllowed(const RuntimeChoice& runtime, RuntimeKind kind);
+bool WithinBounds(const RuntimeChoice& runtime, const JavaVersion& version);
 // True when home holds a library for the JVM type of our word size; home may
 // become its jre folder. The trace says why a home is passed over.
-bool ProbeRuntimeHome(const Launcher& launcher, String& home, RuntimeKind kind, RuntimeFolder folder,
+bool ProbeRuntimeHome(const LaunchState& launcher, String& home, RuntimeKind kind, RuntimeFolder folder,
                       bool& hasServerVm);
 // A home named by a registration or a folder: its version from the name when
 // the name is one, else from its release file; one candidate per home.
-void AddRuntimeHome(const Launcher& launcher, const String& name, const String& home, RuntimeKind kind,
+void AddRuntimeHome(const LaunchState& launcher, const String& name, const String& home, RuntimeKind kind,
                     Array<RuntimeCandidate>& candidates);
 // The home JAVA_HOME names (or its jre folder), within the bounds, with a
 // library of our word size; false when there is none.
-bool FindJavaHomeRuntime(const Launcher& launcher, String& home);
+bool FindJavaHomeRuntime(const LaunchState& launcher, String& home);

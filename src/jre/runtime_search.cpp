@@ -3,9 +3,9 @@
 #include "config/configuration.h"
 #include "jre/installed_runtimes.h"
 #include "jre/runtime_layout.h"
-#include "launcher/launcher.h"
-#include "launcher/trace.h"
 #include "platform/platform.h"
+#include "state/launch_state.h"
+#include "state/trace.h"
 
 namespace {
 
@@ -19,9 +19,9 @@ bool Exists(const String& home, const char* const* variants, String& path) {
 }
 
 // Whether a must come before b.
-bool ComesFirst(const Launcher& launcher, const RuntimeCandidate& a, const RuntimeCandidate& b) {
-    if (launcher.otherKindAllowed && a.isPreferredKind != b.isPreferredKind) return a.isPreferredKind;
-    if (launcher.jvmType == JvmType::FavorServer && a.hasServerVm != b.hasServerVm) return a.hasServerVm;
+bool ComesFirst(const LaunchState& launcher, const RuntimeCandidate& a, const RuntimeCandidate& b) {
+    if (launcher.runtime.otherKindAllowed && a.isPreferredKind != b.isPreferredKind) return a.isPreferredKind;
+    if (launcher.runtime.jvmType == JvmType::FavorServer && a.hasServerVm != b.hasServerVm) return a.hasServerVm;
     return CompareJavaVersions(a.version, b.version) > 0;
 }
 
@@ -49,14 +49,14 @@ String FindJvmLibrary(const String& home, JvmType type, bool* hasServerVm) {
     return path;
 }
 
-bool ExecutableFolder(const Launcher& launcher, String& folder) {
+bool ExecutableFolder(const LaunchState& launcher, String& folder) {
     String path;
     if (!GetModulePath(launcher, path)) return false;
     folder = FolderOf(path);
     return true;
 }
 
-bool FindAdjacentRuntime(const Launcher& launcher, String& home) {
+bool FindAdjacentRuntime(const LaunchState& launcher, String& home) {
     String folder;
     if (!ExecutableFolder(launcher, folder)) return false;
     home.Empty();
@@ -70,7 +70,7 @@ bool FindAdjacentRuntime(const Launcher& launcher, String& home) {
     return true;
 }
 
-void OrderCandidates(const Launcher& launcher, Array<RuntimeCandidate>& candidates) {
+void OrderCandidates(const LaunchState& launcher, Array<RuntimeCandidate>& candidates) {
     // A stable merge sort, bottom up: a machine may register hundreds of runtimes.
     int count = candidates.Count();
     Array<RuntimeCandidate> merged;
@@ -90,10 +90,10 @@ void OrderCandidates(const Launcher& launcher, Array<RuntimeCandidate>& candidat
     }
 }
 
-String ChooseCandidate(const Launcher& launcher, const Array<RuntimeCandidate>& candidates) {
-    for (int entry = 0; entry < launcher.preferredVersions.Count(); ++entry) {
+String ChooseCandidate(const LaunchState& launcher, const Array<RuntimeCandidate>& candidates) {
+    for (int entry = 0; entry < launcher.runtime.preferredVersions.Count(); ++entry) {
         JavaVersion preferred;
-        ParseJavaVersion(launcher.preferredVersions[entry], 0, preferred);
+        ParseJavaVersion(launcher.runtime.preferredVersions[entry], 0, preferred);
         for (int i = 0; i < candidates.Count(); ++i) {
             if (MatchesPreferredVersion(candidates[i].version, preferred)) return candidates[i].javaHome;
         }
@@ -101,7 +101,7 @@ String ChooseCandidate(const Launcher& launcher, const Array<RuntimeCandidate>& 
     return candidates[0].javaHome;
 }
 
-bool FindInstalledRuntime(const Launcher& launcher, String& home) {
+bool FindInstalledRuntime(const LaunchState& launcher, String& home) {
     Array<RuntimeCandidate> candidates;
     CollectInstalledRuntimes(launcher, candidates);
     if (candidates.IsEmpty()) {

@@ -4,9 +4,9 @@
 
 #include "framework/array.h"
 #include "framework/kstring.h"
-#include "jre/java_version.h"
+#include "state/java_version.h"
 
-class Launcher;
+struct LaunchState;
 enum class JvmType : int;
 
 // One installation that passed every check.
@@ -24,16 +24,16 @@ struct RuntimeCandidate {
 // tells whether it is the server one.
 String FindJvmLibrary(const String& home, JvmType type, bool* hasServerVm = nullptr);
 // The executable's folder with its trailing "\".
-bool ExecutableFolder(const Launcher& launcher, String& folder);
+bool ExecutableFolder(const LaunchState& launcher, String& folder);
 // A runtime the executable sits in, or beside as "jre\". Succeeds with an
 // empty home when there is none: the variants are then tried relative to the
 // current directory.
-bool FindAdjacentRuntime(const Launcher& launcher, String& home);
+bool FindAdjacentRuntime(const LaunchState& launcher, String& home);
 // The best of the platform's installed runtimes (on Windows, the registered
 // ones) within the configured bounds.
-bool FindInstalledRuntime(const Launcher& launcher, String& home);
+bool FindInstalledRuntime(const LaunchState& launcher, String& home);
 
-void OrderCandidates(const Launcher& launcher, Array<RuntimeCandidate>& candidates);
+void OrderCandidates(const LaunchState& launcher, Array<RuntimeCandidate>& candidates);
 // The java home of the first candidate matching the earliest preferred entry,
 // else of the first candidate. The list must not be empty.
-String ChooseCandidate(const Launcher& launcher, const Array<RuntimeCandidate>& candidates);
+String ChooseCandidate(const LaunchState& launcher, const Array<RuntimeCandidate>& candidates);

@@ -1,7 +1,7 @@
 #include "jvm/exception_report.h"
 
-#include "launcher/launcher.h"
 #include "platform/os_process.h"
+#include "state/launch_state.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ bool StackTraceText(JNIEnv* env, jthrowable throwable, Array<jchar>& text) {
     return true;
 }
 
-bool ReportUncaughtException(Launcher& launcher, jthrowable throwable, JNIEnv* env) {
+bool ReportUncaughtException(LaunchState& launcher, jthrowable throwable, JNIEnv* env) {
     (void)launcher;
     Array<jchar> text;
     if (!StackTraceText(env, throwable, text) || text.IsEmpty()) return false;

@@ -5,13 +5,13 @@
 #include "jvm/jni_api.h"
 #include "platform/os_types.h"
 
-class Launcher;
+struct LaunchState;
 
 // What printStackTrace writes, as UTF-16; false (and empty) on any failure.
 bool StackTraceText(JNIEnv* env, jthrowable throwable, Array<jchar>& text);
 
 // True when the application is to be stopped: anything but Ignore.
-bool ReportUncaughtException(Launcher& launcher, jthrowable throwable, JNIEnv* env);
+bool ReportUncaughtException(LaunchState& launcher, jthrowable throwable, JNIEnv* env);
 
 class JavaExceptionDialog {
 public:

@@ -1,38 +1,38 @@
 #include "jvm/jvm.h"
 
 #include "jre/runtime_layout.h"
-#include "launcher/launcher.h"
-#include "launcher/messages.h"
-#include "launcher/trace.h"
 #include "platform/os_process.h"
+#include "state/launch_state.h"
+#include "state/messages.h"
+#include "state/trace.h"
 
-bool LoadJvmLibrary(Launcher& launcher) {
+bool LoadJvmLibrary(LaunchState& launcher) {
     os::SystemError error;
     // The runtime's own DLLs (its C runtime among them) lie in its bin folder.
-    String binFolder = StripPathComponents(launcher.jvmLibraryPath, 2);
-    os::Handle library = os::LoadDynamicLibrary(launcher.jvmLibraryPath.c_str(), binFolder.c_str(), error);
+    String binFolder = StripPathComponents(launcher.runtime.jvmLibraryPath, 2);
+    os::Handle library = os::LoadDynamicLibrary(launcher.runtime.jvmLibraryPath.c_str(), binFolder.c_str(), error);
     if (!library) {
-        Trace("the JVM library did not load: %s (%s: error %lu)", launcher.jvmLibraryPath.c_str(), error.call,
+        Trace("the JVM library did not load: %s (%s: error %lu)", launcher.runtime.jvmLibraryPath.c_str(), error.call,
               error.code);
-        ShowErrorFormat2(launcher.ownerWindow, LoadTextResource(IDS_VM_LIBRARY_LOAD_FAILED), launcher.jvmLibraryPath,
+        ShowErrorFormat2(launcher.splash.ownerWindow, LoadTextResource(IDS_VM_LIBRARY_LOAD_FAILED), launcher.runtime.jvmLibraryPath,
                          static_cast<int>(error.code));
         return false;
     }
     // The library stays loaded until the process ends.
-    launcher.createJavaVmEntry = os::FindExport(library, "JNI_CreateJavaVM", error);
-    if (launcher.createJavaVmEntry) {
-        launcher.defaultInitArgsEntry = os::FindExport(library, "JNI_GetDefaultJavaVMInitArgs", error);
+    launcher.vm.createJavaVmEntry = os::FindExport(library, "JNI_CreateJavaVM", error);
+    if (launcher.vm.createJavaVmEntry) {
+        launcher.vm.defaultInitArgsEntry = os::FindExport(library, "JNI_GetDefaultJavaVMInitArgs", error);
     }
-    if (!launcher.createJavaVmEntry || !launcher.defaultInitArgsEntry) {
+    if (!launcher.vm.createJavaVmEntry || !launcher.vm.defaultInitArgsEntry) {
         Trace("the JVM library lacks its entry points (%s: error %lu)", error.call, error.code);
-        ShowErrorCode(launcher.ownerWindow, IDS_WINDOWS_EXCEPTION, IDS_NO_CREATE_JAVA_VM, static_cast<int>(error.code));
+        ShowErrorCode(launcher.splash.ownerWindow, IDS_WINDOWS_EXCEPTION, IDS_NO_CREATE_JAVA_VM, static_cast<int>(error.code));
         return false;
     }
     PublishRuntimeLocation(launcher);
     return true;
 }
 
-void PublishRuntimeLocation(const Launcher& launcher) {
-    os::SetEnvironment("KP_JVM_PATH", launcher.jvmLibraryPath.c_str());
-    os::SetEnvironment("KP_JVM_HOME", HomeOfLibrary(launcher.jvmLibraryPath).c_str());
+void PublishRuntimeLocation(const LaunchState& launcher) {
+    os::SetEnvironment("KP_JVM_PATH", launcher.runtime.jvmLibraryPath.c_str());
+    os::SetEnvironment("KP_JVM_HOME", HomeOfLibrary(launcher.runtime.jvmLibraryPath).c_str());
 }

@@ -4,24 +4,24 @@
 #include "jvm/java_strings.h"
 #include "jvm/jni_api.h"
 #include "jvm/jvm.h"
-#include "launcher/launcher.h"
-#include "launcher/messages.h"
-#include "launcher/trace.h"
 #include "platform/os_threads.h"
 #include "splash/splash.h"
+#include "state/launch_state.h"
+#include "state/messages.h"
+#include "state/trace.h"
 
 namespace {
 
 constexpr const char* kMainSignature = "([Ljava/lang/String;)V";
 
-unsigned long MainThreadRoutine(void* launcher) { return MainThreadBody(*static_cast<Launcher*>(launcher)); }
+unsigned long MainThreadRoutine(void* launcher) { return MainThreadBody(*static_cast<LaunchState*>(launcher)); }
 
 // Everything from the class name to the end of main; the caller detaches.
-bool RunMainClass(Launcher& launcher) {
-    JNIEnv* env = launcher.jniEnv;
-    jstring name = NewJavaString(env, launcher.mainClass);
+bool RunMainClass(LaunchState& launcher) {
+    JNIEnv* env = launcher.vm.jniEnv;
+    jstring name = NewJavaString(env, launcher.vm.mainClass);
     if (!name) {
-        ShowErrorFormat1(launcher.ownerWindow, LoadTextResource(IDS_MAIN_CLASS_LOAD_FAILED), launcher.mainClass);
+        ShowErrorFormat1(launcher.splash.ownerWindow, LoadTextResource(IDS_MAIN_CLASS_LOAD_FAILED), launcher.vm.mainClass);
         return false;
     }
     const char* utf = env->GetStringUTFChars(name, nullptr);
@@ -34,7 +34,7 @@ bool RunMainClass(Launcher& launcher) {
     env->ReleaseStringUTFChars(name, utf);
     if (!mainClass) {
         env->ExceptionDescribe();
-        ShowErrorFormat1(launcher.ownerWindow, LoadTextResource(IDS_MAIN_CLASS_NOT_FOUND), slashedName);
+        ShowErrorFormat1(launcher.splash.ownerWindow, LoadTextResource(IDS_MAIN_CLASS_NOT_FOUND), slashedName);
         return false;
     }
     jmethodID main = env->GetStaticMethodID(mainClass, "main", kMainSignature);
@@ -42,7 +42,7 @@ bool RunMainClass(Launcher& launcher) {
         if (env->ExceptionOccurred()) {
             env->ExceptionDescribe();
         } else {
-            ShowErrorText(LoadTextResource(IDS_NO_MAIN_METHOD), launcher.ownerWindow);
+            ShowErrorText(LoadTextResource(IDS_NO_MAIN_METHOD), launcher.splash.ownerWindow);
         }
         return false;
     }
@@ -57,20 +57,20 @@ bool RunMainClass(Launcher& launcher) {
         env->ExceptionDescribe();
         // The report must not hide behind the splash window.
         CloseSplash(launcher);
-        if (launcher.failureCheck && ReportUncaughtException(launcher, thrown, env)) CallSystemExit(launcher);
+        if (launcher.app.failureCheck && ReportUncaughtException(launcher, thrown, env)) CallSystemExit(launcher);
     }
     return true;
 }
 
 // Names the option as the user wrote it: the size itself saturates.
-void ReportStackTooLarge(const Launcher& launcher, int most) {
+void ReportStackTooLarge(const LaunchState& launcher, int most) {
     String option;
-    for (int i = 0; i < launcher.vmOptions.Count(); ++i)
-        if (launcher.vmOptions[i].Left(4) == "-Xss") option = launcher.vmOptions[i];
+    for (int i = 0; i < launcher.vm.options.Count(); ++i)
+        if (launcher.vm.options[i].Left(4) == "-Xss") option = launcher.vm.options[i];
     String wordSize = LoadTextResource(sizeof(void*) == 4 ? IDS_WORD_SIZE_32 : IDS_WORD_SIZE_64);
     FormatArg args[] = {option, wordSize, most};
     Trace("the Java main thread's stack is larger than %d bytes", most);
-    ShowErrorText(FormatTextResource(IDS_STACK_TOO_LARGE, args, 3), launcher.ownerWindow);
+    ShowErrorText(FormatTextResource(IDS_STACK_TOO_LARGE, args, 3), launcher.splash.ownerWindow);
 }
 
 }  // namespace
@@ -79,44 +79,44 @@ unsigned long long MaxThreadStackSize(unsigned pointerBytes) {
     return pointerBytes >= 8 ? ~0ull : 0x7FFF0000ull;
 }
 
-int StartMainThread(Launcher& launcher) {
-    if (launcher.mainThreadStackSize == 0) launcher.mainThreadStackSize = DefaultJavaStackSize(launcher);
-    Trace("main thread stack size: %u", launcher.mainThreadStackSize);
+int StartMainThread(LaunchState& launcher) {
+    if (launcher.vm.mainThreadStackSize == 0) launcher.vm.mainThreadStackSize = DefaultJavaStackSize(launcher.vm);
+    Trace("main thread stack size: %u", launcher.vm.mainThreadStackSize);
     unsigned long long most = MaxThreadStackSize(sizeof(void*));
-    if (launcher.mainThreadStackSize > most) {
+    if (launcher.vm.mainThreadStackSize > most) {
         ReportStackTooLarge(launcher, static_cast<int>(most));
         return 1;
     }
-    os::Handle thread = os::StartThread(launcher.mainThreadStackSize, MainThreadRoutine, &launcher);
+    os::Handle thread = os::StartThread(launcher.vm.mainThreadStackSize, MainThreadRoutine, &launcher);
     int code = static_cast<int>(thread ? os::JoinThread(thread) : MainThreadBody(launcher));
     Trace("the Java main thread ended with %d", code);
     return code;
 }
 
-unsigned DefaultJavaStackSize(const Launcher& launcher) {
+unsigned DefaultJavaStackSize(const VmSetup& vm) {
     JavaVm11InitArgs args;
     memset(&args, 0, sizeof args);
     args.version = JNI_VERSION_1_1;
     // HotSpot answers JNI_ERR for version 1.1 but fills in the size all the same.
-    reinterpret_cast<DefaultInitArgsFunction>(launcher.defaultInitArgsEntry)(&args);
+    reinterpret_cast<DefaultInitArgsFunction>(vm.defaultInitArgsEntry)(&args);
     return args.javaStackSize > 0 ? static_cast<unsigned>(args.javaStackSize) : 0;
 }
 
-unsigned long MainThreadBody(Launcher& launcher) {
+unsigned long MainThreadBody(LaunchState& launcher) {
     if (!CreateVm(launcher)) return 1;
     return InvokeMain(launcher) ? 0 : 1;
 }
 
-bool InvokeMain(Launcher& launcher) {
+bool InvokeMain(LaunchState& launcher) {
     bool ran = RunMainClass(launcher);
     // Detach on every path: a creating thread that ends attached makes
     // DestroyJavaVM wait forever in the teardown.
-    bool detached = launcher.javaVm->DetachCurrentThread() == JNI_OK;
+    bool detached = launcher.vm.javaVm->DetachCurrentThread() == JNI_OK;
     return ran && detached;
 }
 
-void CallSystemExit(Launcher& launcher) {
-    JNIEnv* env = launcher.jniEnv;
+void CallSystemExit(LaunchState& launcher) {
+    JNIEnv* env = launcher.vm.jniEnv;
     jclass system = env->FindClass("java/lang/System");
     jmethodID exit = system ? env->GetStaticMethodID(system, "exit", "(I)V") : nullptr;
     if (!exit) return;

@@ -4,9 +4,9 @@
 #include "jre/runtime_layout.h"
 #include "jvm/java_strings.h"
 #include "jvm/jni_api.h"
-#include "launcher/launcher.h"
 #include "platform/os_files.h"
 #include "platform/os_process.h"
+#include "state/launch_state.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ void TraceRefusal(JNIEnv* env, const char* key, const String& fullPath) {
 
 // The configured file, or an empty name when there is none or it is the
 // launcher's executable or INI file, which a stream would empty.
-StreamFile UsableStreamFile(Launcher& launcher, const String& fileName, const char* key) {
+StreamFile UsableStreamFile(LaunchState& launcher, const String& fileName, const char* key) {
     StreamFile file;
     if (fileName.IsEmpty()) return file;
     if (!os::AbsolutePath(fileName.c_str(), file.fullPath)) file.fullPath = fileName;
@@ -58,7 +58,7 @@ StreamFile UsableStreamFile(Launcher& launcher, const String& fileName, const ch
     unsigned long error = 0;
     if (os::ModuleFileName(modulePath, error) &&
         (SameFile(file.fullPath, modulePath) || SameFile(file.fullPath, IniPathFor(modulePath)))) {
-        TraceRefusal(launcher.jniEnv, key, file.fullPath);
+        TraceRefusal(launcher.vm.jniEnv, key, file.fullPath);
         file.fullPath.Empty();
         return file;
     }
@@ -92,12 +92,12 @@ bool SetSystemStream(JNIEnv* env, jobject printStream, const char* setter) {
 
 }  // namespace
 
-void RedirectStandardStreams(Launcher& launcher) {
-    StreamFile output = UsableStreamFile(launcher, launcher.outputFile, "Output File");
-    StreamFile error = UsableStreamFile(launcher, launcher.errorFile, "Error File");
+void RedirectStandardStreams(LaunchState& launcher) {
+    StreamFile output = UsableStreamFile(launcher, launcher.streams.outputFile, "Output File");
+    StreamFile error = UsableStreamFile(launcher, launcher.streams.errorFile, "Error File");
     if (!output.name.IsEmpty() && SameFile(output.fullPath, error.fullPath)) {
         // Two streams on one file would each empty it and write over each other.
-        JNIEnv* env = launcher.jniEnv;
+        JNIEnv* env = launcher.vm.jniEnv;
         jobject shared = OpenPrintStream(env, output.name);
         if (!shared) {
             Describe(env);
@@ -107,11 +107,11 @@ void RedirectStandardStreams(Launcher& launcher) {
         SetSystemStream(env, shared, "setErr");
         return;
     }
-    if (!output.name.IsEmpty() && !RedirectStream(launcher, output.name, "setOut")) Describe(launcher.jniEnv);
-    if (!error.name.IsEmpty() && !RedirectStream(launcher, error.name, "setErr")) Describe(launcher.jniEnv);
+    if (!output.name.IsEmpty() && !RedirectStream(launcher, output.name, "setOut")) Describe(launcher.vm.jniEnv);
+    if (!error.name.IsEmpty() && !RedirectStream(launcher, error.name, "setErr")) Describe(launcher.vm.jniEnv);
 }
 
-bool RedirectStream(Launcher& launcher, const String& fileName, const char* setter) {
-    jobject printStream = OpenPrintStream(launcher.jniEnv, fileName);
-    return printStream && SetSystemStream(launcher.jniEnv, printStream, setter);
+bool RedirectStream(LaunchState& launcher, const String& fileName, const char* setter) {
+    jobject printStream = OpenPrintStream(launcher.vm.jniEnv, fileName);
+    return printStream && SetSystemStream(launcher.vm.jniEnv, printStream, setter);
 }

@@ -3,11 +3,11 @@
 
 #include "framework/kstring.h"
 
-class Launcher;
+struct LaunchState;
 
 // Output File and Error File, each independently, or through one stream when
 // both reach the same file. A file that is the launcher's executable or INI
 // is refused; refusals and failures only trace on the error stream.
-void RedirectStandardStreams(Launcher& launcher);
+void RedirectStandardStreams(LaunchState& launcher);
 // setter: "setOut" or "setErr". The file is created or emptied.
-bool RedirectStream(Launcher& launcher, const String& fileName, const char* setter);
+bool RedirectStream(LaunchState& launcher, const String& fileName, const char* setter);

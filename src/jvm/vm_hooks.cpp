@@ -3,11 +3,11 @@
 #include <stdio.h>
 
 #include "jvm/jni_api.h"
-#include "launcher/launcher.h"
-#include "launcher/messages.h"
-#include "launcher/trace.h"
 #include "platform/os_process.h"
 #include "platform/os_text.h"
+#include "state/launch_state.h"
+#include "state/messages.h"
+#include "state/trace.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr int kMaxVmWords = 8192;
 constexpr int kLineRoom = 2048;
 
 // The hooks take no context: one VM per process, so one record.
-const Launcher* hookLauncher = nullptr;
+const LaunchState* hookLauncher = nullptr;
 bool creating = false;
 String vmWords;
 
@@ -53,7 +53,7 @@ void JNICALL AbortHook() {
 
 }  // namespace
 
-void AddVmHooks(Launcher& launcher, JavaVMOption* options) {
+void AddVmHooks(LaunchState& launcher, JavaVMOption* options) {
     hookLauncher = &launcher;
     creating = true;
     vmWords.Empty();
@@ -73,10 +73,10 @@ String TakeVmWords() {
     return words;
 }
 
-void ShowCreationFailure(const Launcher& launcher, const String& reason) {
+void ShowCreationFailure(const LaunchState& launcher, const String& reason) {
     String what = LoadTextResource(IDS_CREATE_VM_FAILED);
     FormatArg args[] = {what, reason};
     String text = FormatTextResource(IDS_JNI_EXCEPTION_REASON, args, 2);
     text += TakeVmWords();
-    ShowErrorText(text, launcher.ownerWindow);
+    ShowErrorText(text, launcher.splash.ownerWindow);
 }

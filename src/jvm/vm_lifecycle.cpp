@@ -6,9 +6,9 @@
 #include "jvm/jvm.h"
 #include "jvm/streams.h"
 #include "jvm/vm_hooks.h"
-#include "launcher/launcher.h"
-#include "launcher/messages.h"
-#include "launcher/trace.h"
+#include "state/launch_state.h"
+#include "state/messages.h"
+#include "state/trace.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ String CreationFailureReason(jint result) {
 
 // Creates the VM with the hooks and the launcher's options; the option array
 // lives for the call only. False when there is no memory for the array.
-bool CallCreateJavaVm(Launcher& launcher, JavaVM*& vm, JNIEnv*& env, jint& result) {
-    int count = launcher.vmOptions.Count();
+bool CallCreateJavaVm(LaunchState& launcher, JavaVM*& vm, JNIEnv*& env, jint& result) {
+    int count = launcher.vm.options.Count();
     int total = count + kVmHookCount;
     auto* options = static_cast<JavaVMOption*>(malloc(sizeof(JavaVMOption) * static_cast<size_t>(total)));
     if (!options) return false;
@@ -29,7 +29,7 @@ bool CallCreateJavaVm(Launcher& launcher, JavaVM*& vm, JNIEnv*& env, jint& resul
     // The hooks come first: the VM takes them in order, and may reject a later option.
     AddVmHooks(launcher, options);
     for (int i = 0; i < count; ++i) {
-        options[kVmHookCount + i].optionString = const_cast<char*>(launcher.vmOptions[i].c_str());
+        options[kVmHookCount + i].optionString = const_cast<char*>(launcher.vm.options[i].c_str());
         options[kVmHookCount + i].extraInfo = nullptr;
     }
     JavaVMInitArgs args;
@@ -37,7 +37,7 @@ bool CallCreateJavaVm(Launcher& launcher, JavaVM*& vm, JNIEnv*& env, jint& resul
     args.nOptions = total;
     args.options = options;
     args.ignoreUnrecognized = JNI_FALSE;
-    auto create = reinterpret_cast<CreateJavaVmFunction>(launcher.createJavaVmEntry);
+    auto create = reinterpret_cast<CreateJavaVmFunction>(launcher.vm.createJavaVmEntry);
     result = create(&vm, reinterpret_cast<void**>(&env), &args);
     EndVmCreation();
     return true;
@@ -45,7 +45,7 @@ bool CallCreateJavaVm(Launcher& launcher, JavaVM*& vm, JNIEnv*& env, jint& resul
 
 }  // namespace
 
-bool CreateVm(Launcher& launcher) {
+bool CreateVm(LaunchState& launcher) {
     JavaVM* vm = nullptr;
     JNIEnv* env = nullptr;
     jint result = JNI_ERR;
@@ -57,16 +57,16 @@ bool CreateVm(Launcher& launcher) {
         ShowCreationFailure(launcher, CreationFailureReason(result));
         return false;
     }
-    launcher.javaVm = vm;
-    launcher.jniEnv = env;
+    launcher.vm.javaVm = vm;
+    launcher.vm.jniEnv = env;
     RedirectStandardStreams(launcher);
     // Workers describe their exceptions on the redirected stream too.
     AnnounceVmReady(launcher);
     return true;
 }
 
-void DestroyVm(Launcher& launcher) {
-    if (launcher.javaVm) launcher.javaVm->DestroyJavaVM();
+void DestroyVm(LaunchState& launcher) {
+    if (launcher.vm.javaVm) launcher.vm.javaVm->DestroyJavaVM();
     // Only now: the application may serve later starts until its last thread ends.
     AnnounceVmGone(launcher);
 }

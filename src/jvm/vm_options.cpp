@@ -7,12 +7,12 @@
 #include "jre/runtime_search.h"
 #include "jvm/class_path.h"
 #include "jvm/jvm.h"
-#include "launcher/launcher.h"
-#include "launcher/messages.h"
-#include "launcher/trace.h"
 #include "platform/os_process.h"
 #include "platform/os_rules.h"
 #include "platform/os_text.h"
+#include "state/launch_state.h"
+#include "state/messages.h"
+#include "state/trace.h"
 
 namespace {
 
@@ -141,15 +141,15 @@ String RuntimeHomeOf(const String& jvmLibraryPath) {
     return FolderOf(FolderOfVms(jvmLibraryPath));
 }
 
-void PrepareSearchPaths(Launcher& launcher) {
+void PrepareSearchPaths(LaunchState& launcher) {
     const char* variable = os::Rules().searchPathVariable;
     String searchPath = String("%") + variable + "%";
-    if (!launcher.libraryPath.IsEmpty()) {
+    if (!launcher.vm.libraryPath.IsEmpty()) {
         // Its failure has been shown; the list then goes on without the folder.
         String folder;
         ExecutableFolder(launcher, folder);
         char separator = PathListSeparator();
-        String list = launcher.libraryPath;
+        String list = launcher.vm.libraryPath;
         list += separator;
         list += folder;
         list += separator;
@@ -157,28 +157,28 @@ void PrepareSearchPaths(Launcher& launcher) {
         list += separator;
         list += searchPath;
         list += separator;
-        list += RuntimeHomeOf(launcher.jvmLibraryPath);
+        list += RuntimeHomeOf(launcher.runtime.jvmLibraryPath);
         list += "lib";
         // The search path is taken before the System Path below changes it.
         ExpandEnvironment(list);
-        launcher.vmOptions.Append(String("-Djava.library.path=") + list);
+        launcher.vm.options.Append(String("-Djava.library.path=") + list);
     }
-    if (!launcher.systemPath.IsEmpty()) {
+    if (!launcher.vm.systemPath.IsEmpty()) {
         String path = searchPath;
         path += PathListSeparator();
-        path += launcher.systemPath;
+        path += launcher.vm.systemPath;
         ExpandEnvironment(path);
         os::SetEnvironment(variable, path.c_str());
     }
 }
 
-bool AssembleVmOptions(Launcher& launcher) {
+bool AssembleVmOptions(LaunchState& launcher) {
     String iniPath;
     if (!GetIniPath(launcher, iniPath)) return false;
     String classPath = ReadIniValue(iniPath, ini::kClassPathSection, ini::kClassPath);
     if (classPath.IsEmpty()) {
         Trace("no Class Path");
-        ShowErrorText(LoadTextResource(IDS_NO_CLASS_PATH), launcher.ownerWindow);
+        ShowErrorText(LoadTextResource(IDS_NO_CLASS_PATH), launcher.splash.ownerWindow);
         return false;
     }
     StringList options;
@@ -193,22 +193,22 @@ bool AssembleVmOptions(Launcher& launcher) {
         if (expanded && i == 0) {
             option = String(kClassPathOption) + ExpandClassPathWildcards(option.Mid(Length(kClassPathOption)));
         }
-        if (!expanded || !launcher.vmOptions.Append(option)) {
+        if (!expanded || !launcher.vm.options.Append(option)) {
             String what = LoadTextResource(IDS_CREATE_VM_FAILED);
             String reason = LoadTextResource(IDS_JNI_ERR_NOMEM);
-            ShowErrorFormat2(launcher.ownerWindow, LoadTextResource(IDS_JNI_EXCEPTION_REASON), what, reason);
+            ShowErrorFormat2(launcher.splash.ownerWindow, LoadTextResource(IDS_JNI_EXCEPTION_REASON), what, reason);
             return false;
         }
     }
     if (Tracing()) {
-        for (int i = 0; i < launcher.vmOptions.Count(); ++i) Trace("VM option: %s", launcher.vmOptions[i].c_str());
+        for (int i = 0; i < launcher.vm.options.Count(); ++i) Trace("VM option: %s", launcher.vm.options[i].c_str());
     }
-    launcher.outputFile = ReadIniValue(iniPath, ini::kApplicationSection, ini::kOutputFile);
-    launcher.errorFile = ReadIniValue(iniPath, ini::kApplicationSection, ini::kErrorFile);
+    launcher.streams.outputFile = ReadIniValue(iniPath, ini::kApplicationSection, ini::kOutputFile);
+    launcher.streams.errorFile = ReadIniValue(iniPath, ini::kApplicationSection, ini::kErrorFile);
     return true;
 }
 
-void SplitVmParameters(Launcher& launcher, const String& value, StringList& list) {
+void SplitVmParameters(LaunchState& launcher, const String& value, StringList& list) {
     int length = value.Length();
     // Leading spaces too: an empty option would make the VM refuse to start.
     int start = 0;
@@ -261,7 +261,7 @@ void RemoveQuotes(String& token) {
     token = unquoted;
 }
 
-void ProcessVmParameter(Launcher& launcher, String token, StringList& list) {
+void ProcessVmParameter(LaunchState& launcher, String token, StringList& list) {
     RemoveQuotes(token);
     if (IsPercentMemoryOption(token)) ResolvePercentMemoryOption(token);
     // The option still goes to the VM, which sizes its own threads with it.
@@ -306,7 +306,7 @@ void ResolvePercentMemoryOption(String& token) {
     token = resolved;
 }
 
-void ParseThreadStackSize(Launcher& launcher, const String& value) {
+void ParseThreadStackSize(LaunchState& launcher, const String& value) {
     unsigned int unit = 1;
     switch (LastChar(value)) {
         case 'G': case 'g': unit = kGigabyte; break;
@@ -319,6 +319,6 @@ void ParseThreadStackSize(Launcher& launcher, const String& value) {
     int prefixLength = 0;
     ParseNumbers(digits, digits.Length(), numbers, prefixLength);
     if (prefixLength == 0 && numbers.Count() == 1) {
-        launcher.mainThreadStackSize = SaturatingProduct(numbers[0], unit);
+        launcher.vm.mainThreadStackSize = SaturatingProduct(numbers[0], unit);
     }
 }

@@ -6,7 +6,7 @@
 #include "framework/kstring.h"
 #include "framework/string_list.h"
 
-class Launcher;
+struct LaunchState;
 
 // Replaces %NAME% references in place, whatever the length of the text and
 // of the values; undefined names stay as written. False, with the text as it
@@ -16,14 +16,14 @@ bool ExpandEnvironment(String& text);
 String RuntimeHomeOf(const String& jvmLibraryPath);
 
 // Appends the space-separated tokens of value, each processed, to list.
-void SplitVmParameters(Launcher& launcher, const String& value, StringList& list);
+void SplitVmParameters(LaunchState& launcher, const String& value, StringList& list);
 // Index of the space that ends the token starting at start, or the length;
 // spaces between double quotes do not end it.
 int FindOptionEnd(const String& text, int start);
 // Drops the double quotes that delimit quoted sections; a lone quote stays.
 void RemoveQuotes(String& token);
 // Unquotes, resolves a percent size, takes an -Xss stack size, then appends.
-void ProcessVmParameter(Launcher& launcher, String token, StringList& list);
+void ProcessVmParameter(LaunchState& launcher, String token, StringList& list);
 
 // -Xms, -Xmx or -Xss ending in "p" or "P": a size in percent of physical memory.
 bool IsPercentMemoryOption(const String& token);
@@ -33,4 +33,4 @@ void ResolvePercentMemoryOption(String& token);
 // character is never read. prefixLength is where the numbers start.
 void ParseNumberList(const String& text, Array<unsigned int>& numbers, int& prefixLength);
 // value is what follows "-Xss"; sets mainThreadStackSize only when it parses.
-void ParseThreadStackSize(Launcher& launcher, const String& value);
+void ParseThreadStackSize(LaunchState& launcher, const String& value);

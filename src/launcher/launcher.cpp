@@ -6,12 +6,12 @@
 #include "jre/runtime_layout.h"
 #include "jvm/jvm.h"
 #include "launcher/command_line.h"
-#include "launcher/messages.h"
-#include "launcher/trace.h"
 #include "platform/os_files.h"
 #include "platform/os_process.h"
 #include "platform/os_rules.h"
 #include "splash/splash.h"
+#include "state/messages.h"
+#include "state/trace.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ bool Launcher::Prepare() {
     if (!SetUpSingleInstance(*this)) return false;
     if (IsLaterStart(*this)) return true;
     if (!ReadConfiguration(*this)) return false;
-    if (overrideWorkingDir) ApplyWorkingDirOverride(*this);
+    if (app.overrideWorkingDir) ApplyWorkingDirOverride(*this);
     return LocateRuntime(*this);
 }
 
@@ -72,7 +72,7 @@ Launcher::~Launcher() {
     StopInstanceListener(instance);
 }
 
-void ApplyWorkingDirOverride(Launcher& launcher) {
+void ApplyWorkingDirOverride(LaunchState& launcher) {
     String path;
     if (!GetModulePath(launcher, path)) return;
     int lastSeparator = path.ReverseFind(PathSeparator());

@@ -1,63 +1,63 @@
 #include "splash/splash.h"
 
 #include "config/configuration.h"
-#include "launcher/launcher.h"
-#include "launcher/trace.h"
 #include "platform/os_threads.h"
 #include "platform/platform.h"
+#include "state/launch_state.h"
+#include "state/trace.h"
 
-bool StartSplash(Launcher& launcher) {
+bool StartSplash(LaunchState& launcher) {
     String path;
     if (!GetIniPath(launcher, path)) return false;
-    launcher.splashImage = ReadIniValue(path, ini::kDisplaySection, ini::kSplashScreen);
-    launcher.splashShadow = ReadIniValue(path, ini::kDisplaySection, ini::kSplashScreenShadow);
-    if (launcher.splashImage.IsEmpty()) {
+    launcher.splash.image = ReadIniValue(path, ini::kDisplaySection, ini::kSplashScreen);
+    launcher.splash.shadow = ReadIniValue(path, ini::kDisplaySection, ini::kSplashScreenShadow);
+    if (launcher.splash.image.IsEmpty()) {
         Trace("splash: none configured");
         return true;
     }
     bool autoClose = IsAutoCloseRequested(ReadIniValue(path, ini::kDisplaySection, ini::kSplashScreenAutoClose));
-    Trace("splash: \"%s\"%s%s", launcher.splashImage.c_str(),
-          IsShadowRequested(launcher.splashShadow) ? ", with shadow" : "",
+    Trace("splash: \"%s\"%s%s", launcher.splash.image.c_str(),
+          IsShadowRequested(launcher.splash.shadow) ? ", with shadow" : "",
           autoClose ? ", closed by the application's first window" : "");
-    launcher.splashWindow = NewSplashWindow(autoClose);
-    if (!launcher.splashWindow) return true;
+    launcher.splash.window = NewSplashWindow(autoClose);
+    if (!launcher.splash.window) return true;
     // The splash is optional: without its thread the launch goes on without it.
-    launcher.splashReady = os::CreateEventObject(nullptr, true);
+    launcher.splash.ready = os::CreateEventObject(nullptr, true);
     unsigned threadId = 0;
-    launcher.splashThread = os::StartThread(0, RunSplashThread, &launcher, &threadId);
-    launcher.splashThreadId = threadId;
+    launcher.splash.thread = os::StartThread(0, RunSplashThread, &launcher, &threadId);
+    launcher.splash.threadId = threadId;
     // A box of a later step must not open before the window that owns it:
     // unowned, the splash shown after it would cover it. Only the window is
     // waited for, not its picture.
-    if (launcher.splashReady) {
-        if (launcher.splashThread) os::WaitForEventOrThread(launcher.splashReady, launcher.splashThread);
-        os::CloseObject(launcher.splashReady);
-        launcher.splashReady = nullptr;
+    if (launcher.splash.ready) {
+        if (launcher.splash.thread) os::WaitForEventOrThread(launcher.splash.ready, launcher.splash.thread);
+        os::CloseObject(launcher.splash.ready);
+        launcher.splash.ready = nullptr;
     }
     return true;
 }
 
 unsigned long RunSplashThread(void* parameter) {
-    Launcher& launcher = *static_cast<Launcher*>(parameter);
-    SplashWindow& window = *launcher.splashWindow;
-    launcher.ownerWindow = CreateSplashWindow(window, IsShadowRequested(launcher.splashShadow));
-    if (launcher.splashReady) os::SignalEvent(launcher.splashReady);
+    LaunchState& launcher = *static_cast<LaunchState*>(parameter);
+    SplashWindow& window = *launcher.splash.window;
+    launcher.splash.ownerWindow = CreateSplashWindow(window, IsShadowRequested(launcher.splash.shadow));
+    if (launcher.splash.ready) os::SignalEvent(launcher.splash.ready);
     // The launch goes on meanwhile: the picture is decoded while the VM library loads.
-    PlaceSplashPicture(window, launcher.splashImage);
+    PlaceSplashPicture(window, launcher.splash.image);
     ShowSplashWindow(window);
     os::RunMessageLoop();
     DestroySplashWindow(window);
     return 0;
 }
 
-void CloseSplash(Launcher& launcher) {
-    if (!launcher.splashWindow) return;
-    if (launcher.splashThread) {
-        os::StopMessageLoopThread(launcher.splashThread, launcher.splashThreadId);
-        launcher.splashThread = nullptr;
+void CloseSplash(LaunchState& launcher) {
+    if (!launcher.splash.window) return;
+    if (launcher.splash.thread) {
+        os::StopMessageLoopThread(launcher.splash.thread, launcher.splash.threadId);
+        launcher.splash.thread = nullptr;
     }
-    DeleteSplashWindow(launcher.splashWindow);
-    launcher.splashWindow = nullptr;
+    DeleteSplashWindow(launcher.splash.window);
+    launcher.splash.window = nullptr;
 }
 
 bool IsShadowRequested(const String& value) { return value == "true"; }

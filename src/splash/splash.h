@@ -4,16 +4,16 @@
 #include "framework/kstring.h"
 #include "platform/os_types.h"
 
-class Launcher;
+struct LaunchState;
 class SplashWindow;
 
 // False only when the configuration path cannot be formed (its box has been shown).
-bool StartSplash(Launcher& launcher);
+bool StartSplash(LaunchState& launcher);
 // Ends the splash and waits for its thread; nothing happens without one.
 // Safe to call twice, from the Java main thread or the launcher's thread.
-void CloseSplash(Launcher& launcher);
+void CloseSplash(LaunchState& launcher);
 // The splash thread: creates and shows the window, runs its message loop
-// until CloseSplash, destroys the window. The parameter is the Launcher.
+// until CloseSplash, destroys the window. The parameter is the LaunchState.
 unsigned long RunSplashThread(void* launcher);
 
 // Only exactly "true" asks for the system's drop shadow.

@@ -38,12 +38,12 @@ TEST_F(ConfigurationTest, IniPathOfAFolderWhoseNameEndsInATrailBackslash) {
 TEST_F(ConfigurationTest, ModulePathFailureShowsBox202With208) {
     fake.modulePathError = 5;
     Launcher launcher;
-    launcher.ownerWindow = reinterpret_cast<os::Handle>(0x42);
+    launcher.splash.ownerWindow = reinterpret_cast<os::Handle>(0x42);
     String path;
     EXPECT_FALSE(GetIniPath(launcher, path));
     ASSERT_EQ(fake.boxes.size(), 1u);
     EXPECT_EQ(fake.boxes[0].text, "Windows exception: failed to get the module path (errno = 5).\n");
-    EXPECT_EQ(fake.boxes[0].owner, launcher.ownerWindow);
+    EXPECT_EQ(fake.boxes[0].owner, launcher.splash.ownerWindow);
 }
 
 TEST_F(ConfigurationTest, ValuesOfAnyLengthAreReadWhole) {
@@ -96,24 +96,24 @@ TEST_F(ConfigurationTest, EveryKeyTakesItsMeaning) {
     Launcher launcher;
     ASSERT_TRUE(ReadConfiguration(launcher));
     EXPECT_TRUE(fake.boxes.empty());
-    EXPECT_EQ(launcher.minimumVersion.parts[0], 1);
-    EXPECT_EQ(launcher.minimumVersion.parts[1], 5);
-    EXPECT_EQ(launcher.minimumVersion.parts[2], 0);
-    EXPECT_EQ(launcher.minimumVersion.partCount, 2);
-    EXPECT_EQ(launcher.maximumVersion.parts[3], 10);
-    EXPECT_EQ(launcher.maximumVersion.partCount, 4);
-    ASSERT_EQ(launcher.preferredVersions.Count(), 3);
-    EXPECT_EQ(launcher.preferredVersions[1], "");
-    EXPECT_EQ(launcher.preferredVersions[2], "1.5 ");
-    EXPECT_EQ(launcher.configuredJrePath, "jre");
-    EXPECT_EQ(launcher.jvmType, JvmType::Server);
-    EXPECT_FALSE(launcher.otherKindAllowed);
-    EXPECT_TRUE(launcher.jrePreferred);
-    EXPECT_EQ(launcher.mainClass, "com/example/App");
-    EXPECT_EQ(launcher.systemPath, "%JAVA_HOME%\\bin;C:\\x");
-    EXPECT_EQ(launcher.libraryPath, "lib;native");
-    EXPECT_TRUE(launcher.failureCheck);
-    EXPECT_TRUE(launcher.overrideWorkingDir);
+    EXPECT_EQ(launcher.runtime.minimumVersion.parts[0], 1);
+    EXPECT_EQ(launcher.runtime.minimumVersion.parts[1], 5);
+    EXPECT_EQ(launcher.runtime.minimumVersion.parts[2], 0);
+    EXPECT_EQ(launcher.runtime.minimumVersion.partCount, 2);
+    EXPECT_EQ(launcher.runtime.maximumVersion.parts[3], 10);
+    EXPECT_EQ(launcher.runtime.maximumVersion.partCount, 4);
+    ASSERT_EQ(launcher.runtime.preferredVersions.Count(), 3);
+    EXPECT_EQ(launcher.runtime.preferredVersions[1], "");
+    EXPECT_EQ(launcher.runtime.preferredVersions[2], "1.5 ");
+    EXPECT_EQ(launcher.runtime.configuredJrePath, "jre");
+    EXPECT_EQ(launcher.runtime.jvmType, JvmType::Server);
+    EXPECT_FALSE(launcher.runtime.otherKindAllowed);
+    EXPECT_TRUE(launcher.runtime.jrePreferred);
+    EXPECT_EQ(launcher.vm.mainClass, "com/example/App");
+    EXPECT_EQ(launcher.vm.systemPath, "%JAVA_HOME%\\bin;C:\\x");
+    EXPECT_EQ(launcher.vm.libraryPath, "lib;native");
+    EXPECT_TRUE(launcher.app.failureCheck);
+    EXPECT_TRUE(launcher.app.overrideWorkingDir);
 }
 
 TEST_F(ConfigurationTest, VersionBounds) {
@@ -133,11 +133,11 @@ TEST_F(ConfigurationTest, VersionBounds) {
         Launcher launcher;
         ASSERT_TRUE(ReadConfiguration(launcher));
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(launcher.minimumVersion.parts[i], c.min.parts[i]) << c.minimum << " part " << i;
-            EXPECT_EQ(launcher.maximumVersion.parts[i], c.max.parts[i]) << c.maximum << " part " << i;
+            EXPECT_EQ(launcher.runtime.minimumVersion.parts[i], c.min.parts[i]) << c.minimum << " part " << i;
+            EXPECT_EQ(launcher.runtime.maximumVersion.parts[i], c.max.parts[i]) << c.maximum << " part " << i;
         }
-        EXPECT_EQ(launcher.minimumVersion.partCount, c.min.partCount);
-        EXPECT_EQ(launcher.maximumVersion.partCount, c.max.partCount);
+        EXPECT_EQ(launcher.runtime.minimumVersion.partCount, c.min.partCount);
+        EXPECT_EQ(launcher.runtime.maximumVersion.partCount, c.max.partCount);
     }
 }
 
@@ -161,9 +161,9 @@ TEST_F(ConfigurationTest, ExactAndAnyCaseComparisons) {
         file["Application"]["Override WorkingDir"] = c.yes;
         Launcher launcher;
         ASSERT_TRUE(ReadConfiguration(launcher));
-        EXPECT_EQ(launcher.jvmType, c.type) << c.jvmType;
-        EXPECT_EQ(launcher.failureCheck, c.on) << c.yes;
-        EXPECT_EQ(launcher.overrideWorkingDir, c.on) << c.yes;
+        EXPECT_EQ(launcher.runtime.jvmType, c.type) << c.jvmType;
+        EXPECT_EQ(launcher.app.failureCheck, c.on) << c.yes;
+        EXPECT_EQ(launcher.app.overrideWorkingDir, c.on) << c.yes;
     }
 }
 
@@ -180,9 +180,9 @@ TEST_F(ConfigurationTest, JvmSourceFlags) {
         Fake().Ini()[ini::kRuntimeSection]["JVM Source"] = c.source;
         Launcher launcher;
         ASSERT_TRUE(ReadConfiguration(launcher));
-        EXPECT_EQ(launcher.otherKindAllowed, c.otherKindAllowed) << c.source;
-        EXPECT_EQ(launcher.jdkPreferred, c.jdkPreferred) << c.source;
-        EXPECT_EQ(launcher.jrePreferred, c.jrePreferred) << c.source;
+        EXPECT_EQ(launcher.runtime.otherKindAllowed, c.otherKindAllowed) << c.source;
+        EXPECT_EQ(launcher.runtime.jdkPreferred, c.jdkPreferred) << c.source;
+        EXPECT_EQ(launcher.runtime.jrePreferred, c.jrePreferred) << c.source;
     }
 }
 
@@ -200,7 +200,7 @@ TEST_F(ConfigurationTest, MainClassDotsBecomeSlashesByWholeCharacters) {
         Fake().Ini()[ini::kRuntimeSection]["Main Class"] = c.value;
         Launcher launcher;
         ASSERT_TRUE(ReadConfiguration(launcher));
-        EXPECT_STREQ(launcher.mainClass.c_str(), c.stored);
+        EXPECT_STREQ(launcher.vm.mainClass.c_str(), c.stored);
     }
 }
 

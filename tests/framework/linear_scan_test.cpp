@@ -4,11 +4,11 @@
 // pieces x length / 2 steps.
 #include <string>
 
-#include "jre/java_version.h"
 #include "jvm/class_path.h"
 #include "jvm/vm_options.h"
 #include "launcher/command_line.h"
 #include "launcher/launcher.h"
+#include "state/java_version.h"
 #include "support/fake_platform.h"
 
 namespace {

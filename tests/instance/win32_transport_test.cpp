@@ -9,7 +9,7 @@
 #include "instance/instance_sync.h"
 #include "instance/single_instance.h"
 #include "launcher/launcher.h"
-#include "launcher/trace.h"
+#include "state/trace.h"
 #include "support/fake_platform.h"
 
 namespace {

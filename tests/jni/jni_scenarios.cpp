@@ -52,7 +52,7 @@ void* CreateOnly(void* launcher) {
 void* AttachedCall(void* launcher) {
     auto& l = *static_cast<Launcher*>(launcher);
     JNIEnv* env = nullptr;
-    if (l.javaVm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return nullptr;
+    if (l.vm.javaVm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return nullptr;
     StringList arguments;
     arguments.Append("a");
     arguments.Append("b");
@@ -61,7 +61,7 @@ void* AttachedCall(void* launcher) {
     jobjectArray array = NewJavaStringArray(env, arguments);
     int answer = method && array ? env->CallStaticIntMethod(type, method, array) : -1;
     printf("secondary=%d\n", answer);
-    l.javaVm->DetachCurrentThread();
+    l.vm.javaVm->DetachCurrentThread();
     return nullptr;
 }
 
@@ -133,11 +133,11 @@ int RunScenario(int argc, char** argv) {
     ResetFake();
     Fake().echoBoxes = true;
     Launcher launcher;
-    launcher.createJavaVmEntry = dlsym(jvm, "JNI_CreateJavaVM");
-    launcher.defaultInitArgsEntry = dlsym(jvm, "JNI_GetDefaultJavaVMInitArgs");
-    launcher.vmOptions.Append((std::string("-Djava.class.path=") + argv[3]).c_str());
-    launcher.vmOptions.Append("-Xcheck:jni");
-    launcher.mainClass = argv[4];
+    launcher.vm.createJavaVmEntry = dlsym(jvm, "JNI_CreateJavaVM");
+    launcher.vm.defaultInitArgsEntry = dlsym(jvm, "JNI_GetDefaultJavaVMInitArgs");
+    launcher.vm.options.Append((std::string("-Djava.class.path=") + argv[3]).c_str());
+    launcher.vm.options.Append("-Xcheck:jni");
+    launcher.vm.mainClass = argv[4];
     bool attach = false;
     bool noDetach = false;
     bool serve = false;
@@ -146,10 +146,10 @@ int RunScenario(int argc, char** argv) {
         std::string setting = argv[i];
         std::string key = setting.substr(0, setting.find('='));
         std::string value = setting.substr(setting.find('=') + 1);
-        if (key == "option") launcher.vmOptions.Append(value.c_str());
-        if (key == "out") launcher.outputFile = value.c_str();
-        if (key == "err") launcher.errorFile = value.c_str();
-        if (key == "failureCheck") launcher.failureCheck = true;
+        if (key == "option") launcher.vm.options.Append(value.c_str());
+        if (key == "out") launcher.streams.outputFile = value.c_str();
+        if (key == "err") launcher.streams.errorFile = value.c_str();
+        if (key == "failureCheck") launcher.app.failureCheck = true;
         if (key == "dialog") Fake().exceptionDialogResult = atoi(value.c_str());
         if (key == "attach") attach = true;
         if (key == "nodetach") noDetach = true;
@@ -159,7 +159,7 @@ int RunScenario(int argc, char** argv) {
     }
     for (++i; i < argc; ++i) launcher.arguments.Append(argv[i]);
 
-    printf("stack=%u\n", DefaultJavaStackSize(launcher));
+    printf("stack=%u\n", DefaultJavaStackSize(launcher.vm));
     unsigned long code;
     if (noDetach) {
         // What the launcher must never do: the creating thread ends attached.

@@ -7,7 +7,7 @@
 #include "jre/runtime_layout.h"
 #include "jre/win32/registered_runtimes.h"
 #include "launcher/launcher.h"
-#include "launcher/trace.h"
+#include "state/trace.h"
 #include "support/fake_platform.h"
 #include "support/pe_image.h"
 
@@ -29,10 +29,10 @@ protected:
     std::string Locate(bool* located = nullptr) {
         Launcher launcher;
         if (!ReadConfiguration(launcher)) return "(no configuration)";
-        if (launcher.overrideWorkingDir) ApplyWorkingDirOverride(launcher);
+        if (launcher.app.overrideWorkingDir) ApplyWorkingDirOverride(launcher);
         bool ok = LocateRuntime(launcher);
         if (located) *located = ok;
-        return ok ? launcher.jvmLibraryPath.c_str() : "(none)";
+        return ok ? launcher.runtime.jvmLibraryPath.c_str() : "(none)";
     }
 };
 

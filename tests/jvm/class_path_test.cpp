@@ -49,8 +49,8 @@ TEST_F(ClassPathTest, AssembledClassPathOptionIsExpandedAfterTheEnvironment) {
     fake.Ini()[ini::kClassPathSection][ini::kClassPath] = "%APPLIB%\\*;app.jar";
     Launcher launcher;
     ASSERT_TRUE(AssembleVmOptions(launcher));
-    ASSERT_EQ(launcher.vmOptions.Count(), 1);
-    EXPECT_STREQ(launcher.vmOptions[0].c_str(), "-Djava.class.path=lib\\B.JAR;lib\\a.jar;app.jar");
+    ASSERT_EQ(launcher.vm.options.Count(), 1);
+    EXPECT_STREQ(launcher.vm.options[0].c_str(), "-Djava.class.path=lib\\B.JAR;lib\\a.jar;app.jar");
 }
 
 }  // namespace

@@ -72,12 +72,12 @@ protected:
         memset(&invocation, 0, sizeof invocation);
         invocation.DetachCurrentThread = DetachCurrentThread;
         vm.functions = &invocation;
-        launcher.jniEnv = &env;
-        launcher.javaVm = &vm;
-        launcher.mainClass = "com/example/App";
+        launcher.vm.jniEnv = &env;
+        launcher.vm.javaVm = &vm;
+        launcher.vm.mainClass = "com/example/App";
     }
     // The teardown would destroy this VM; it has no such function.
-    void TearDown() override { launcher.javaVm = nullptr; }
+    void TearDown() override { launcher.vm.javaVm = nullptr; }
     JNINativeInterface_ functions;
     JNIEnv env;
     JNIInvokeInterface_ invocation;

@@ -2,7 +2,7 @@
 
 #include "jvm/jvm.h"
 #include "launcher/launcher.h"
-#include "launcher/trace.h"
+#include "state/trace.h"
 #include "support/fake_platform.h"
 
 namespace {
@@ -40,12 +40,12 @@ TEST_F(JvmLibraryTest, LoadingFailuresShowTheirBoxesAndTraceTheFailedCall) {
         StartTrace();
         if (c.present) Fake().libraries["C:\\jre\\bin\\client\\jvm.dll"] = {c.loadError, c.exports};
         Launcher launcher;
-        launcher.ownerWindow = reinterpret_cast<os::Handle>(0x99);
-        launcher.jvmLibraryPath = "C:\\jre\\bin\\client\\jvm.dll";
+        launcher.splash.ownerWindow = reinterpret_cast<os::Handle>(0x99);
+        launcher.runtime.jvmLibraryPath = "C:\\jre\\bin\\client\\jvm.dll";
         EXPECT_FALSE(LoadJvmLibrary(launcher)) << c.name;
         ASSERT_EQ(Fake().boxes.size(), 1u) << c.name;
         EXPECT_EQ(Fake().boxes[0].text, c.box) << c.name;
-        EXPECT_EQ(Fake().boxes[0].owner, launcher.ownerWindow);
+        EXPECT_EQ(Fake().boxes[0].owner, launcher.splash.ownerWindow);
         EXPECT_EQ(Fake().appendedFiles["C:\\trace.txt"], c.trace) << c.name;
         Fake().environment.erase("KINDLING_TRACE");
         EXPECT_TRUE(Fake().environment.empty()) << c.name;
@@ -55,11 +55,11 @@ TEST_F(JvmLibraryTest, LoadingFailuresShowTheirBoxesAndTraceTheFailedCall) {
 TEST_F(JvmLibraryTest, LoadedLibraryPublishesItsLocation) {
     fake.libraries["C:\\Java\\jre\\bin\\client\\jvm.dll"] = {0, {"JNI_CreateJavaVM", "JNI_GetDefaultJavaVMInitArgs"}};
     Launcher launcher;
-    launcher.jvmLibraryPath = "C:\\Java\\jre\\bin\\client\\jvm.dll";
+    launcher.runtime.jvmLibraryPath = "C:\\Java\\jre\\bin\\client\\jvm.dll";
     ASSERT_TRUE(LoadJvmLibrary(launcher));
     EXPECT_TRUE(fake.boxes.empty());
-    EXPECT_NE(launcher.createJavaVmEntry, nullptr);
-    EXPECT_NE(launcher.defaultInitArgsEntry, nullptr);
+    EXPECT_NE(launcher.vm.createJavaVmEntry, nullptr);
+    EXPECT_NE(launcher.vm.defaultInitArgsEntry, nullptr);
     EXPECT_EQ(fake.environment["KP_JVM_PATH"], "C:\\Java\\jre\\bin\\client\\jvm.dll");
     EXPECT_EQ(fake.environment["KP_JVM_HOME"], "C:\\Java\\jre");
     EXPECT_EQ(fake.dependencyFolders, std::vector<std::string>{"C:\\Java\\jre\\bin"});

@@ -54,11 +54,11 @@ protected:
         seen = Seen();
         createResult = JNI_EINVAL;
         duringCreation = nullptr;
-        launcher.createJavaVmEntry = reinterpret_cast<void*>(&Create);
-        launcher.vmOptions.Append("-Djava.class.path=app.jar");
-        launcher.vmOptions.Append("-XX:Bogus");
+        launcher.vm.createJavaVmEntry = reinterpret_cast<void*>(&Create);
+        launcher.vm.options.Append("-Djava.class.path=app.jar");
+        launcher.vm.options.Append("-XX:Bogus");
     }
-    void TearDown() override { launcher.javaVm = nullptr; }
+    void TearDown() override { launcher.vm.javaVm = nullptr; }
     Launcher launcher;
 };
 

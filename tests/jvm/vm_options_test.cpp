@@ -137,10 +137,10 @@ TEST_F(VmOptionsTest, LibraryPathListsConfiguredExecutableCurrentPathAndRuntimeF
         Fake().environment["LIBS"] = "E:\\libs";
         if (c.path) Fake().environment["Path"] = c.path;
         Launcher fresh;
-        fresh.libraryPath = c.libraryPath;
-        fresh.jvmLibraryPath = "C:\\Java\\jre\\bin\\client\\jvm.dll";
+        fresh.vm.libraryPath = c.libraryPath;
+        fresh.runtime.jvmLibraryPath = "C:\\Java\\jre\\bin\\client\\jvm.dll";
         PrepareSearchPaths(fresh);
-        EXPECT_EQ(Items(fresh.vmOptions), std::vector<std::string>{c.option}) << c.name;
+        EXPECT_EQ(Items(fresh.vm.options), std::vector<std::string>{c.option}) << c.name;
         EXPECT_EQ(Fake().environment.count("Path"), c.path ? 1u : 0u) << c.name;
         EXPECT_TRUE(Fake().boxes.empty()) << c.name;
     }
@@ -149,22 +149,22 @@ TEST_F(VmOptionsTest, LibraryPathListsConfiguredExecutableCurrentPathAndRuntimeF
 TEST_F(VmOptionsTest, SystemPathGoesAfterTheCurrentPath) {
     fake.environment["Path"] = "C:\\Windows";
     fake.environment["TOOLS"] = "D:\\tools";
-    launcher.libraryPath = "C:\\native";
-    launcher.systemPath = "C:\\tools;%TOOLS%";
-    launcher.jvmLibraryPath = "C:\\Java\\jre\\bin\\client\\jvm.dll";
+    launcher.vm.libraryPath = "C:\\native";
+    launcher.vm.systemPath = "C:\\tools;%TOOLS%";
+    launcher.runtime.jvmLibraryPath = "C:\\Java\\jre\\bin\\client\\jvm.dll";
     PrepareSearchPaths(launcher);
     EXPECT_EQ(fake.environment["Path"], "C:\\Windows;C:\\tools;D:\\tools");
     // The library list saw Path as it was before.
-    ASSERT_EQ(launcher.vmOptions.Count(), 1);
-    EXPECT_STREQ(launcher.vmOptions[0].c_str(),
+    ASSERT_EQ(launcher.vm.options.Count(), 1);
+    EXPECT_STREQ(launcher.vm.options[0].c_str(),
                  "-Djava.library.path=C:\\native;C:\\App\\;.;C:\\Windows;C:\\Java\\jre\\lib");
 }
 
 TEST_F(VmOptionsTest, EmptyPathSettingsChangeNothing) {
     fake.environment["Path"] = "C:\\Windows";
-    launcher.jvmLibraryPath = "C:\\Java\\jre\\bin\\client\\jvm.dll";
+    launcher.runtime.jvmLibraryPath = "C:\\Java\\jre\\bin\\client\\jvm.dll";
     PrepareSearchPaths(launcher);
-    EXPECT_TRUE(launcher.vmOptions.IsEmpty());
+    EXPECT_TRUE(launcher.vm.options.IsEmpty());
     EXPECT_EQ(fake.environment, (std::map<std::string, std::string>{{"Path", "C:\\Windows"}}));
 }
 
@@ -354,9 +354,9 @@ TEST_F(VmOptionsTest, ThreadStackSizeParsesOnlyPlainNumbersWithUnits) {
     };
     for (const Case& c : cases) {
         fake.codePage932 = c.dbcs;
-        launcher.mainThreadStackSize = kUnchanged;
+        launcher.vm.mainThreadStackSize = kUnchanged;
         ParseThreadStackSize(launcher, c.value);
-        EXPECT_EQ(launcher.mainThreadStackSize, c.size) << c.value;
+        EXPECT_EQ(launcher.vm.mainThreadStackSize, c.size) << c.value;
     }
 }
 
@@ -378,7 +378,7 @@ TEST_F(VmOptionsTest, ProcessVmParameterUnquotesResolvesTakesStackAndAppends) {
         list.Append("first");
         ProcessVmParameter(fresh, c.token, list);
         EXPECT_EQ(Items(list), (std::vector<std::string>{"first", c.option})) << c.token;
-        EXPECT_EQ(fresh.mainThreadStackSize, c.stack) << c.token;
+        EXPECT_EQ(fresh.vm.mainThreadStackSize, c.stack) << c.token;
     }
 }
 
@@ -388,17 +388,17 @@ TEST_F(VmOptionsTest, OptionsComeInOrderLibraryClassPathThenParameters) {
     Set("Java Runtime Environment", "Virtual Machine Parameters", "-Xmx512m -Dtitle=\"My App\" \"-Dx=a b\"");
     Set("Application", "Output File", "out.txt");
     Set("Application", "Error File", "err.txt");
-    launcher.libraryPath = "C:\\native";
-    launcher.jvmLibraryPath = "C:\\Java\\jre\\bin\\client\\jvm.dll";
+    launcher.vm.libraryPath = "C:\\native";
+    launcher.runtime.jvmLibraryPath = "C:\\Java\\jre\\bin\\client\\jvm.dll";
     PrepareSearchPaths(launcher);
     ASSERT_TRUE(AssembleVmOptions(launcher));
-    EXPECT_EQ(Items(launcher.vmOptions),
+    EXPECT_EQ(Items(launcher.vm.options),
               (std::vector<std::string>{"-Djava.library.path=C:\\native;C:\\App\\;.;C:\\Windows;C:\\Java\\jre\\lib",
                                         "-Djava.class.path=lib\\app.jar;lib\\util.jar", "-Xmx512m",
                                         "-Dtitle=My App", "-Dx=a b"}));
-    EXPECT_STREQ(launcher.outputFile.c_str(), "out.txt");
-    EXPECT_STREQ(launcher.errorFile.c_str(), "err.txt");
-    EXPECT_EQ(launcher.mainThreadStackSize, 0u);
+    EXPECT_STREQ(launcher.streams.outputFile.c_str(), "out.txt");
+    EXPECT_STREQ(launcher.streams.errorFile.c_str(), "err.txt");
+    EXPECT_EQ(launcher.vm.mainThreadStackSize, 0u);
     EXPECT_TRUE(fake.boxes.empty());
     EXPECT_EQ(fake.profileReads,
               (std::vector<std::string>{"Class Path/Class Path", "Java Runtime Environment/Virtual Machine Parameters",
@@ -427,7 +427,7 @@ TEST_F(VmOptionsTest, EnvironmentIsExpandedAfterTheSplit) {
         Set("Java Runtime Environment", "Virtual Machine Parameters", c.parameters);
         Launcher fresh;
         ASSERT_TRUE(AssembleVmOptions(fresh)) << c.name;
-        EXPECT_EQ(Items(fresh.vmOptions), c.options) << c.name;
+        EXPECT_EQ(Items(fresh.vm.options), c.options) << c.name;
     }
 }
 
@@ -437,8 +437,8 @@ TEST_F(VmOptionsTest, StreamFilesAreStoredAsRead) {
     Set("Application", "Output File", "%TEMP%\\out.txt");
     Set("Application", "Error File", "\"err log.txt\"");
     ASSERT_TRUE(AssembleVmOptions(launcher));
-    EXPECT_STREQ(launcher.outputFile.c_str(), "%TEMP%\\out.txt");
-    EXPECT_STREQ(launcher.errorFile.c_str(), "\"err log.txt\"");
+    EXPECT_STREQ(launcher.streams.outputFile.c_str(), "%TEMP%\\out.txt");
+    EXPECT_STREQ(launcher.streams.errorFile.c_str(), "\"err log.txt\"");
 }
 
 TEST_F(VmOptionsTest, EveryStackOptionReachesTheVmAndTheLastThatParsesSetsTheSize) {
@@ -446,32 +446,32 @@ TEST_F(VmOptionsTest, EveryStackOptionReachesTheVmAndTheLastThatParsesSetsTheSiz
     Set("Class Path", "Class Path", "app.jar");
     Set("Java Runtime Environment", "Virtual Machine Parameters", "-Xss2m -Xss512k -Xss1:2m -Xmx10:256p");
     ASSERT_TRUE(AssembleVmOptions(launcher));
-    EXPECT_EQ(Items(launcher.vmOptions), (std::vector<std::string>{"-Djava.class.path=app.jar", "-Xss2m", "-Xss512k",
+    EXPECT_EQ(Items(launcher.vm.options), (std::vector<std::string>{"-Djava.class.path=app.jar", "-Xss2m", "-Xss512k",
                                                                    "-Xss1:2m", "-Xmx262144K"}));
-    EXPECT_EQ(launcher.mainThreadStackSize, 524288u);
+    EXPECT_EQ(launcher.vm.mainThreadStackSize, 524288u);
 }
 
 TEST_F(VmOptionsTest, MissingClassPathIsReportedAndEndsTheLaunch) {
     Set("Java Runtime Environment", "Virtual Machine Parameters", "-Xss512k");
     Set("Application", "Output File", "out.txt");
-    launcher.ownerWindow = reinterpret_cast<os::Handle>(0x42);
-    launcher.vmOptions.Append("-Djava.library.path=x");
+    launcher.splash.ownerWindow = reinterpret_cast<os::Handle>(0x42);
+    launcher.vm.options.Append("-Djava.library.path=x");
     EXPECT_FALSE(AssembleVmOptions(launcher));
     ASSERT_EQ(fake.boxes.size(), 1u);
     EXPECT_EQ(fake.boxes[0].text, "Java Class Path was not specified in INI file.");
-    EXPECT_EQ(fake.boxes[0].owner, launcher.ownerWindow);
+    EXPECT_EQ(fake.boxes[0].owner, launcher.splash.ownerWindow);
     EXPECT_EQ(fake.boxes[0].style, 0x10u);
-    EXPECT_EQ(Items(launcher.vmOptions), std::vector<std::string>{"-Djava.library.path=x"});
+    EXPECT_EQ(Items(launcher.vm.options), std::vector<std::string>{"-Djava.library.path=x"});
     EXPECT_EQ(fake.profileReads, std::vector<std::string>{"Class Path/Class Path"});
-    EXPECT_EQ(launcher.mainThreadStackSize, 0u);
-    EXPECT_TRUE(launcher.outputFile.IsEmpty());
+    EXPECT_EQ(launcher.vm.mainThreadStackSize, 0u);
+    EXPECT_TRUE(launcher.streams.outputFile.IsEmpty());
 }
 
 TEST_F(VmOptionsTest, NoConfigurationPathEndsTheLaunchBeforeAnyRead) {
     Set("Class Path", "Class Path", "app.jar");
     fake.modulePathError = 5;
     EXPECT_FALSE(AssembleVmOptions(launcher));
-    EXPECT_TRUE(launcher.vmOptions.IsEmpty());
+    EXPECT_TRUE(launcher.vm.options.IsEmpty());
     EXPECT_TRUE(fake.profileReads.empty());
     ASSERT_EQ(fake.boxes.size(), 1u);
     EXPECT_EQ(fake.boxes[0].text, "Windows exception: failed to get the module path (errno = 5).\n");

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "launcher/launcher.h"
-#include "launcher/trace.h"
+#include "state/trace.h"
 #include "support/fake_platform.h"
 
 namespace {
@@ -70,9 +70,9 @@ TEST_F(SplashTest, ShowsThePictureUntilClosedOnceEvenWhenClosedTwice) {
     Configure("pictures\\splash.bmp", "true");
     Launcher launcher;
     ASSERT_TRUE(StartSplash(launcher));
-    EXPECT_EQ(launcher.splashImage, "pictures\\splash.bmp");
-    EXPECT_EQ(launcher.splashThreadId, 42u);
-    EXPECT_EQ(launcher.ownerWindow, fake.splashWindowHandle);
+    EXPECT_EQ(launcher.splash.image, "pictures\\splash.bmp");
+    EXPECT_EQ(launcher.splash.threadId, 42u);
+    EXPECT_EQ(launcher.splash.ownerWindow, fake.splashWindowHandle);
     // StartSplash returns once the window exists and owns what follows.
     // The picture is placed after the signal: the launch does not wait for it.
     EXPECT_EQ(fake.splashCalls, (Calls{"new autoClose=0", "signal", "create shadow=1", "raise",
@@ -82,8 +82,8 @@ TEST_F(SplashTest, ShowsThePictureUntilClosedOnceEvenWhenClosedTwice) {
     CloseSplash(launcher);
     CloseSplash(launcher);
     EXPECT_EQ(fake.splashCalls, (Calls{"stop 42", "delete"}));
-    EXPECT_EQ(launcher.splashWindow, nullptr);
-    EXPECT_EQ(launcher.splashThread, nullptr);
+    EXPECT_EQ(launcher.splash.window, nullptr);
+    EXPECT_EQ(launcher.splash.thread, nullptr);
 }
 
 TEST_F(SplashTest, SettingsReachTheWindow) {
@@ -110,7 +110,7 @@ TEST_F(SplashTest, NoPictureNoSplash) {
     EXPECT_TRUE(StartSplash(launcher));
     CloseSplash(launcher);
     EXPECT_TRUE(fake.splashCalls.empty());
-    EXPECT_EQ(launcher.ownerWindow, nullptr);
+    EXPECT_EQ(launcher.splash.ownerWindow, nullptr);
     // Auto Close is read only for a splash that is shown.
     for (const auto& read : fake.profileReads) EXPECT_NE(read, "Display/Splash Screen Auto Close");
 }
@@ -120,7 +120,7 @@ TEST_F(SplashTest, WithoutItsThreadClosingOnlyDeletesTheWindowObject) {
     fake.threadStartFails = true;
     Launcher launcher;
     EXPECT_TRUE(StartSplash(launcher));
-    EXPECT_EQ(launcher.ownerWindow, nullptr);
+    EXPECT_EQ(launcher.splash.ownerWindow, nullptr);
     CloseSplash(launcher);
     EXPECT_EQ(fake.splashCalls, (Calls{"new autoClose=0", "signal", "close signal", "delete"}));
 }
@@ -165,7 +165,7 @@ TEST_F(SplashTest, BoxOfAFailedRunStepIsOwnedByTheSplashWhichClosesInTheTeardown
     fake.Ini()["Java Runtime Environment"]["JRE Path"] = "C:\\Java";
     {
         Launcher launcher;
-        launcher.jvmLibraryPath = "C:\\Java\\bin\\client\\jvm.dll";
+        launcher.runtime.jvmLibraryPath = "C:\\Java\\bin\\client\\jvm.dll";
         EXPECT_EQ(launcher.Run(), -1);
         ASSERT_EQ(fake.boxes.size(), 1u);
         EXPECT_EQ(fake.boxes[0].owner, fake.splashWindowHandle);

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "launcher/trace.h"
 #include "instance/win32/win32_rendezvous.h"
 #include "platform/platform.h"
+#include "state/trace.h"
 
 struct ShownBox {
     os::Handle owner;

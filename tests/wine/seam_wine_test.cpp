@@ -7,8 +7,8 @@
 
 #include "config/configuration.h"
 #include "framework/win32/app_module.h"
-#include "launcher/messages.h"
 #include "platform/platform.h"
+#include "state/messages.h"
 #include "wine_support.h"
 
 namespace {

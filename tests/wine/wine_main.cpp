@@ -34,11 +34,11 @@ std::string ProbeConfiguration() {
     String iniPath;
     GetIniPath(launcher, iniPath);
     bool read = ReadConfiguration(launcher);
-    if (read && launcher.overrideWorkingDir) ApplyWorkingDirOverride(launcher);
+    if (read && launcher.app.overrideWorkingDir) ApplyWorkingDirOverride(launcher);
     char directory[MAX_PATH * 2] = {};
     GetCurrentDirectoryA(sizeof directory, directory);
     return std::string("read=") + (read ? "1" : "0") + "\nini=" + iniPath.c_str() + "\nmain=" +
-           launcher.mainClass.c_str() + "\ncwd=" + directory + "\n";
+           launcher.vm.mainClass.c_str() + "\ncwd=" + directory + "\n";
 }
 
 int RunProbeMode(const char* mode) {

@@ -20,7 +20,7 @@
 
 #include "instance/instance_arguments.h"
 #include "instance/single_instance.h"
-#include "launcher/trace.h"
+#include "state/trace.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "instance/single_instance.h"
 #include "instance/win32/win32_rendezvous.h"
-#include "launcher/trace.h"
+#include "state/trace.h"
 
 namespace {
 

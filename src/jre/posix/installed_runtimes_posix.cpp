@@ -4,14 +4,15 @@
 #include "framework/string_list.h"
 #include "jre/runtime_layout.h"
 #include "jre/runtime_pool.h"
-#include "launcher/trace.h"
 #include "platform/platform.h"
+#include "state/launch_state.h"
+#include "state/trace.h"
 
 const char* const kInstalledRuntimesSource = "installed";
 
 // Each home once, its version from its release file (none: passed over), a
 // JDK when it holds the compiler.
-void CollectInstalledRuntimes(const Launcher& launcher, Array<RuntimeCandidate>& candidates) {
+void CollectInstalledRuntimes(const LaunchState& launcher, Array<RuntimeCandidate>& candidates) {
     const os::PlatformRules& rules = os::Rules();
     StringList names;
     os::ListFolders(rules.installedRuntimes, names);
@@ -23,7 +24,7 @@ void CollectInstalledRuntimes(const Launcher& launcher, Array<RuntimeCandidate>&
         bool jdk = os::PathExists((home + rules.compilerMarker).c_str());
         RuntimeKind kind = jdk ? RuntimeKind::Jdk : RuntimeKind::Jre;
         Trace("installed %s%s: %s (%s)", rules.installedRuntimes, names[i].c_str(), home.c_str(), jdk ? "JDK" : "JRE");
-        if (!KindAllowed(launcher, kind)) {
+        if (!KindAllowed(launcher.runtime, kind)) {
             Trace("  passed over: JVM Source");
             continue;
         }

@@ -5,8 +5,8 @@
 #include "framework/win32/folder_picker.h"
 #include "framework/win32/hyperlink.h"
 #include "jre/missing_jre_dialog.h"
-#include "launcher/messages.h"
 #include "resource.h"
+#include "state/messages.h"
 
 namespace {
 

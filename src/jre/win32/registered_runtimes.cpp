@@ -3,9 +3,9 @@
 #include "framework/string_list.h"
 #include "jre/installed_runtimes.h"
 #include "jre/runtime_layout.h"
-#include "launcher/launcher.h"
-#include "launcher/trace.h"
 #include "platform/platform.h"
+#include "state/launch_state.h"
+#include "state/trace.h"
 
 namespace {
 
@@ -40,14 +40,14 @@ const RuntimeKind kKinds[] = {RuntimeKind::Jdk, RuntimeKind::Jre};
 const char* RootName(os::RegistryRoot root) { return root == os::RegistryRoot::CurrentUser ? "HKCU" : "HKLM"; }
 
 // Every installation below keyPath; tails name the subkey of each that holds the value.
-void CollectLayout(const Launcher& launcher, os::RegistryRoot root, const String& keyPath, const char* valueName,
+void CollectLayout(const LaunchState& launcher, os::RegistryRoot root, const String& keyPath, const char* valueName,
                    RuntimeKind kind, bool kindFromName, const char* const* tails, int tailCount,
                    Array<RuntimeCandidate>& candidates) {
     StringList names;
     os::ListRegistrySubkeysIn(root, keyPath.c_str(), names);
     for (int i = 0; i < names.Count(); ++i) {
         RuntimeKind installed = kindFromName ? KindFromName(names[i]) : kind;
-        if (!KindAllowed(launcher, installed)) continue;
+        if (!KindAllowed(launcher.runtime, installed)) continue;
         for (int t = 0; t < tailCount; ++t) {
             String subkey = names[i] + tails[t];
             String value;
@@ -69,7 +69,7 @@ RuntimeKind KindFromName(const String& name) {
     return RuntimeKind::Jdk;
 }
 
-void CollectRegistryCandidates(const Launcher& launcher, const char* keyPath, Array<RuntimeCandidate>& candidates) {
+void CollectRegistryCandidates(const LaunchState& launcher, const char* keyPath, Array<RuntimeCandidate>& candidates) {
     const os::RegistryRoot root = os::RegistryRoot::LocalMachine;
     StringList names;
     os::ListRegistrySubkeysIn(root, keyPath, names);
@@ -78,7 +78,7 @@ void CollectRegistryCandidates(const Launcher& launcher, const char* keyPath, Ar
     for (int i = 0; i < names.Count(); ++i) {
         RuntimeCandidate candidate;
         ParseJavaVersion(names[i], 0, candidate.version);
-        if (!WithinBounds(launcher, candidate.version)) {
+        if (!WithinBounds(launcher.runtime, candidate.version)) {
             Trace("registry %s\\%s%s: version outside the bounds", RootName(root), keyPath, names[i].c_str());
             continue;
         }
@@ -89,12 +89,12 @@ void CollectRegistryCandidates(const Launcher& launcher, const char* keyPath, Ar
         // The JDK key names a JDK whose runtime is its jre folder; the JRE key a runtime's own home.
         RuntimeFolder folder = jdk ? RuntimeFolder::First : RuntimeFolder::Ignored;
         if (!ProbeRuntimeHome(launcher, candidate.javaHome, kind, folder, candidate.hasServerVm)) continue;
-        candidate.isPreferredKind = jdk ? launcher.jdkPreferred : launcher.jrePreferred;
+        candidate.isPreferredKind = jdk ? launcher.runtime.jdkPreferred : launcher.runtime.jrePreferred;
         candidates.Append(candidate);
     }
 }
 
-void CollectRegisteredHomes(const Launcher& launcher, Array<RuntimeCandidate>& candidates) {
+void CollectRegisteredHomes(const LaunchState& launcher, Array<RuntimeCandidate>& candidates) {
     const char* const noTail[] = {""};
     for (os::RegistryRoot root : kRoots) {
         for (const RegistryLayout& layout : kJavaSoftLayouts) {
@@ -113,15 +113,15 @@ void CollectRegisteredHomes(const Launcher& launcher, Array<RuntimeCandidate>& c
     }
 }
 
-void CollectInstalledRuntimes(const Launcher& launcher, Array<RuntimeCandidate>& candidates) {
-    if (launcher.otherKindAllowed || launcher.jdkPreferred) {
+void CollectInstalledRuntimes(const LaunchState& launcher, Array<RuntimeCandidate>& candidates) {
+    if (launcher.runtime.otherKindAllowed || launcher.runtime.jdkPreferred) {
         CollectRegistryCandidates(launcher, kJdkRegistryKey, candidates);
     }
-    if (launcher.otherKindAllowed || launcher.jrePreferred) {
+    if (launcher.runtime.otherKindAllowed || launcher.runtime.jrePreferred) {
         CollectRegistryCandidates(launcher, kJreRegistryKey, candidates);
     }
     // Any other text of JVM Source searches no registry key at all.
-    if (launcher.otherKindAllowed || launcher.jdkPreferred || launcher.jrePreferred) {
+    if (launcher.runtime.otherKindAllowed || launcher.runtime.jdkPreferred || launcher.runtime.jrePreferred) {
         CollectRegisteredHomes(launcher, candidates);
     }
 }

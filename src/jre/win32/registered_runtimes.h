@@ -7,15 +7,15 @@
 #include "framework/kstring.h"
 #include "jre/runtime_pool.h"
 
-class Launcher;
+struct LaunchState;
 
 // The two keys of old, one subkey per version.
 constexpr const char* kJdkRegistryKey = "Software\\JavaSoft\\Java Development Kit\\";
 constexpr const char* kJreRegistryKey = "Software\\JavaSoft\\Java Runtime Environment\\";
 
 // One candidate per subkey of a key of old, its version the subkey's name.
-void CollectRegistryCandidates(const Launcher& launcher, const char* keyPath, Array<RuntimeCandidate>& candidates);
+void CollectRegistryCandidates(const LaunchState& launcher, const char* keyPath, Array<RuntimeCandidate>& candidates);
 // The Java 9+ keys, the vendors' keys and their HKEY_CURRENT_USER twins.
-void CollectRegisteredHomes(const Launcher& launcher, Array<RuntimeCandidate>& candidates);
+void CollectRegisteredHomes(const LaunchState& launcher, Array<RuntimeCandidate>& candidates);
 // Under keys that do not tell the kind: a name with "jre" in it is a JRE.
 RuntimeKind KindFromName(const String& name);

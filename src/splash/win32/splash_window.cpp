@@ -2,9 +2,9 @@
 #include <windows.h>
 
 #include "framework/win32/window.h"
-#include "launcher/trace.h"
 #include "splash/splash.h"
 #include "splash/win32/splash_picture.h"
+#include "state/trace.h"
 
 #ifndef CS_DROPSHADOW
 #define CS_DROPSHADOW 0x00020000

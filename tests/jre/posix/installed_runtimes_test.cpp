@@ -12,7 +12,7 @@
 #include "jvm/vm_options.h"
 #include "launcher/command_line.h"
 #include "launcher/launcher.h"
-#include "launcher/trace.h"
+#include "state/trace.h"
 #include "support/fake_platform.h"
 
 namespace {
@@ -42,7 +42,7 @@ protected:
     std::string Locate() {
         Launcher launcher;
         if (!ReadConfiguration(launcher)) return "(no configuration)";
-        return LocateRuntime(launcher) ? launcher.jvmLibraryPath.c_str() : "(none)";
+        return LocateRuntime(launcher) ? launcher.runtime.jvmLibraryPath.c_str() : "(none)";
     }
 };
 
@@ -159,12 +159,12 @@ TEST_F(InstalledRuntimesTest, PathsAndTraceLinesFollowThePlatform) {
 TEST_F(InstalledRuntimesTest, SearchListsUseColonsAndTheLoadersVariable) {
     fake.environment["LD_LIBRARY_PATH"] = "/opt/lib";
     Launcher launcher;
-    launcher.libraryPath = "native";
-    launcher.systemPath = "/opt/tools/lib";
-    launcher.jvmLibraryPath = "/usr/lib/jvm/jdk-17/lib/server/libjvm.so";
+    launcher.vm.libraryPath = "native";
+    launcher.vm.systemPath = "/opt/tools/lib";
+    launcher.runtime.jvmLibraryPath = "/usr/lib/jvm/jdk-17/lib/server/libjvm.so";
     PrepareSearchPaths(launcher);
-    ASSERT_EQ(launcher.vmOptions.Count(), 1);
-    EXPECT_STREQ(launcher.vmOptions[0].c_str(), "-Djava.library.path=native:/opt/app/:.:/opt/lib:/usr/lib/jvm/jdk-17/lib");
+    ASSERT_EQ(launcher.vm.options.Count(), 1);
+    EXPECT_STREQ(launcher.vm.options[0].c_str(), "-Djava.library.path=native:/opt/app/:.:/opt/lib:/usr/lib/jvm/jdk-17/lib");
     EXPECT_EQ(fake.environment["LD_LIBRARY_PATH"], "/opt/lib:/opt/tools/lib");
     EXPECT_EQ(fake.environment.count("Path"), 0u);
 }

@@ -1,4 +1,4 @@
-#include "launcher/trace.h"
+#include "state/trace.h"
 
 #include <stdarg.h>
 

@@ -1,4 +1,4 @@
-#include "launcher/messages.h"
+#include "state/messages.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "jre/java_version.h"
+#include "state/java_version.h"
 
 namespace {
 constexpr int kOpenUpperPart = 65535;

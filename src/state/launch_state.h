@@ -1,0 +1,74 @@
+// The state of one launch: a small record per subsystem, filled in the order
+// of the launch and read by the steps after it.
+#pragma once
+
+#include "framework/kstring.h"
+#include "framework/string_list.h"
+#include "platform/os_types.h"
+#include "state/instance_state.h"
+#include "state/java_version.h"
+
+struct JavaVM_;
+struct JNIEnv_;
+class SplashWindow;
+
+enum class JvmType : int { Default = 0, Server = 1, FavorServer = 2 };
+
+struct AppSettings {
+    bool failureCheck = false;
+    bool overrideWorkingDir = false;
+};
+
+// Which runtime may run the application, and the library of the one chosen.
+struct RuntimeChoice {
+    JvmType jvmType = JvmType::Default;
+    JavaVersion minimumVersion;
+    JavaVersion maximumVersion;
+    StringList preferredVersions;
+    bool jdkPreferred = false;
+    bool jrePreferred = false;
+    bool otherKindAllowed = true;
+    String configuredJrePath;
+    String jvmLibraryPath;
+};
+
+struct VmSetup {
+    String mainClass;
+    StringList options;
+    String libraryPath;
+    String systemPath;
+    unsigned int mainThreadStackSize = 0;
+    void* createJavaVmEntry = nullptr;
+    void* defaultInitArgsEntry = nullptr;
+    JavaVM_* javaVm = nullptr;
+    JNIEnv_* jniEnv = nullptr;
+};
+
+struct StreamFiles {
+    String outputFile;
+    String errorFile;
+};
+
+struct SplashState {
+    String image;
+    String shadow;
+    os::Handle thread = nullptr;
+    unsigned long threadId = 0;
+    SplashWindow* window = nullptr;
+    os::Handle ready = nullptr;  // raised by the splash thread once ownerWindow is set
+    os::Handle ownerWindow = nullptr;
+};
+
+struct LaunchState {
+    LaunchState() = default;
+    LaunchState(const LaunchState&) = delete;
+    LaunchState& operator=(const LaunchState&) = delete;
+
+    StringList arguments;
+    AppSettings app;
+    RuntimeChoice runtime;
+    VmSetup vm;
+    StreamFiles streams;
+    SplashState splash;
+    InstanceState instance;  // single instance: the role, the transport, the VM as workers see it
+};
