@@ -159,7 +159,9 @@ TEST_F(SingleInstance, SetUpFailuresTurnCoordinationOffAndReleaseWhatWasOpened) 
         EXPECT_TRUE(SetUpSingleInstance(launcher));
         EXPECT_FALSE(launcher.instance.singleInstance);
         EXPECT_EQ(launcher.instance.transport, nullptr);
-        if (FakeObject* block = Fake().Find(kName)) EXPECT_EQ(block->closes, block->opens);
+        if (FakeObject* block = Fake().Find(kName)) {
+            EXPECT_EQ(block->closes, block->opens);
+        }
     }
 }
 
@@ -266,7 +268,9 @@ TEST_F(SingleInstance, LaterStartsTakeTurnsWithTheSharedArea) {
         EXPECT_EQ(SetUpSingleInstance(launcher), c.handedOver);
         EXPECT_EQ(Fake().posts.size(), c.handedOver ? 1u : 0u);
         EXPECT_EQ(std::string(&block.memory[8], 4) == "mine", c.handedOver);
-        if (c.handedOver) EXPECT_FALSE(Fake().Find(kName + "|taken")->signalled) << "a stale one would end the turn early";
+        if (c.handedOver) {
+            EXPECT_FALSE(Fake().Find(kName + "|taken")->signalled) << "a stale one would end the turn early";
+        }
     }
 }
 

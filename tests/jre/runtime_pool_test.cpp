@@ -138,7 +138,9 @@ TEST_F(RuntimePoolTest, MachineTypeFromThePeOrElfHeader) {
     for (const Case& c : cases) {
         unsigned machine = 0;
         EXPECT_EQ(MachineOfImage(String(c.bytes.data(), static_cast<int>(c.bytes.size())), machine), c.read) << c.name;
-        if (c.read) EXPECT_EQ(machine, c.machine) << c.name;
+        if (c.read) {
+            EXPECT_EQ(machine, c.machine) << c.name;
+        }
     }
     fake.WriteFile("C:\\a.dll", PeImage(OtherMachine()));
     fake.WriteFile("C:\\b.dll", PeImage(OwnMachine()));

@@ -30,7 +30,9 @@ TEST_F(RuntimeSearchTest, JvmLibraryVariantsTriedInTheOrderOfTheType) {
         String path = FindJvmLibrary("C:\\jre\\", c.type, &server);
         std::string expected = c.found ? std::string("C:\\jre\\bin\\") + c.found + "\\jvm.dll" : "";
         EXPECT_EQ(std::string(path.c_str()), expected) << static_cast<int>(c.type);
-        if (c.found) EXPECT_EQ(server, c.server) << c.found;
+        if (c.found) {
+            EXPECT_EQ(server, c.server) << c.found;
+        }
     }
 }
 
