@@ -273,19 +273,23 @@ TEST_F(SingleInstance, ThrowingIntFormStillAnswersWithWhatTheVmReturns) {
               std::vector<std::string>{"java.lang.IllegalStateException: refused"});
 }
 
+// Both forms are looked up quietly: the application's error stream got a
+// NoSuchMethodError for each later start.
 TEST_F(SingleInstance, WithoutSecondaryMainTheLaterStartWaitsForTheTeardown) {
-    Event described("described");
-    Start("", "notify=describe " + described.Name() + "\n");
+    Event cleared("cleared");
+    Start("", "notify=cleared " + cleared.Name() + "\n");
     auto later = app.StartLater(" unheard");
-    ASSERT_TRUE(described.Wait()) << app.Record();
+    // The record comes before its event: a count still short means an event to come.
+    while (RecordValues(app.Record(), "cleared").size() < 2) ASSERT_TRUE(cleared.Wait()) << app.Record();
     EXPECT_FALSE(later->Ended()) << uidriver::Describe(later->Result());
     Finish();
     const uidriver::RunResult& result = later->Result();
     ExpectQuietLaterStart(result, app);
     EXPECT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
-    auto described_ = RecordValues(app.Record(), "describe");
-    ASSERT_EQ(described_.size(), 1u);
-    EXPECT_EQ(described_[0].rfind("java.lang.NoSuchMethodError", 0), 0u) << described_[0];
+    for (const std::string& lookup : RecordValues(app.Record(), "cleared")) {
+        EXPECT_EQ(lookup.rfind("java.lang.NoSuchMethodError", 0), 0u) << lookup;
+    }
+    EXPECT_TRUE(RecordValues(app.Record(), "describe").empty()) << app.Record();
 }
 
 TEST_F(SingleInstance, ArgumentsFillingTheAreaArriveWholeAndOneByteMoreIsRefused) {

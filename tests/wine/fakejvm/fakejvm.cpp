@@ -44,7 +44,8 @@
 //   findclass=<name>, methodid=[static ]<class>.<name><signature>,
 //   call=<class>.<name><signature> (every method run), args.length=<n> and
 //   arg=<UTF-8> (String[] parameters; control characters as \xHH),
-//   pending=<exception>, describe=<exception>, worldthread.start/end=<n>,
+//   pending=<exception>, describe=<exception>, cleared=<exception> (ExceptionClear
+//   with one pending), worldthread.start/end=<n>,
 //   window=shown|closed <title>,
 //   destroy.loaded=<ole32.dll, oleaut32.dll or windowscodecs.dll when mapped by then>,
 //   exit=<code>, attach=<result> <name>, detach=<result>[ (why)],

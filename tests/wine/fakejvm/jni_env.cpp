@@ -552,6 +552,7 @@ void JNICALL ExceptionDescribe(JNIEnv* env) {
 
 void JNICALL ExceptionClear(JNIEnv* env) {
     ENTER_EXCEPTION_SAFE("ExceptionClear");
+    if (thread.pending) Record("cleared", Utf8(ToString(thread.pending)));
     thread.pending = nullptr;
 }
 
