@@ -17,6 +17,7 @@ set(KINDLING_PORTABLE_SOURCES
     src/jre/missing_jre_dialog.cpp
     src/jvm/jvm_library.cpp
     src/jvm/vm_options.cpp
+    src/jvm/memory_sizes.cpp
     src/jvm/class_path.cpp
     src/jvm/vm_hooks.cpp
     src/jvm/java_strings.cpp

@@ -5,6 +5,7 @@
 #include "framework/array.h"
 #include "framework/kstring.h"
 #include "framework/string_list.h"
+#include "jvm/memory_sizes.h"
 
 struct LaunchState;
 
@@ -15,6 +16,9 @@ bool ExpandEnvironment(String& text);
 // The runtime folder, with its "\", of a jvm.dll below bin\<variant>\.
 String RuntimeHomeOf(const String& jvmLibraryPath);
 
+// Where the character starting at index ends, in whole characters of the
+// code page, so that a trail byte is never read as "p", "k", a digit or a quote.
+int CharEnd(const String& text, int index);
 // Appends the space-separated tokens of value, each processed, to list.
 void SplitVmParameters(LaunchState& launcher, const String& value, StringList& list);
 // Index of the space that ends the token starting at start, or the length;
@@ -24,13 +28,3 @@ int FindOptionEnd(const String& text, int start);
 void RemoveQuotes(String& token);
 // Unquotes, resolves a percent size, takes an -Xss stack size, then appends.
 void ProcessVmParameter(LaunchState& launcher, String token, StringList& list);
-
-// -Xms, -Xmx or -Xss ending in "p" or "P": a size in percent of physical memory.
-bool IsPercentMemoryOption(const String& token);
-// prefix percent[:minimumMb[:maximumMb]]p becomes prefix<size>K.
-void ResolvePercentMemoryOption(String& token);
-// The numbers after the first digit or ":", separated by ":"; the last
-// character is never read. prefixLength is where the numbers start.
-void ParseNumberList(const String& text, Array<unsigned int>& numbers, int& prefixLength);
-// value is what follows "-Xss"; sets mainThreadStackSize only when it parses.
-void ParseThreadStackSize(LaunchState& launcher, const String& value);
