@@ -361,13 +361,13 @@ const Control* SeenWindow::FindControl(int id) const {
     return nullptr;
 }
 
-bool StartWithRetries(const std::function<bool(DWORD* error)>& start, DWORD* error, int* retries) {
+bool StartWithRetries(const std::function<bool(DWORD* error)>& start, DWORD* error, int* retries, const char* what) {
     *retries = 0;
     for (int attempt = 1;; ++attempt) {
         if (start(error)) return true;
         if (*error != ERROR_INTERNAL_ERROR || attempt == kMaxStartAttempts) return false;
         ++*retries;
-        std::fprintf(stderr, "uidriver: CreateProcess failed with error %lu, try %d of %d; trying again\n",
+        std::fprintf(stderr, "uidriver: %s failed with error %lu, try %d of %d; trying again\n", what,
                      static_cast<unsigned long>(*error), attempt, kMaxStartAttempts);
         // The failure is Wine's own and passes as the prefix settles; give it a moment.
         Sleep(50u * static_cast<unsigned>(attempt));

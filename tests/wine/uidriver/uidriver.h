@@ -92,7 +92,9 @@ constexpr int kMaxStartAttempts = 5;
 // ERROR_INTERNAL_ERROR, or has been called kMaxStartAttempts times.
 // start returns its success and sets *error on failure. Returns the
 // success; *retries counts the calls after the first.
-bool StartWithRetries(const std::function<bool(DWORD* error)>& start, DWORD* error, int* retries);
+// `what` names the start in the line said on stderr for each retry.
+bool StartWithRetries(const std::function<bool(DWORD* error)>& start, DWORD* error, int* retries,
+                      const char* what = "CreateProcess");
 
 // Starts the target and watches the visible top-level windows of it and of
 // the processes it starts, until it exits or the timeout kills them all.

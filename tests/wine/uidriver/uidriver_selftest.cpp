@@ -358,7 +358,7 @@ TEST(StartWithRetries, TriesAgainOnlyForWinesInternalError) {
         };
         DWORD error = 0;
         int retries = -1;
-        EXPECT_EQ(c.started, uidriver::StartWithRetries(start, &error, &retries));
+        EXPECT_EQ(c.started, uidriver::StartWithRetries(start, &error, &retries, "a simulated start"));
         EXPECT_EQ(c.calls, calls);
         EXPECT_EQ(c.retries, retries);
         if (!c.started) {
