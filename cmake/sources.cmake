@@ -91,6 +91,7 @@ set(KINDLING_POSIX_SEAM_SOURCES
 set(KINDLING_POSIX_SOURCES
     ${KINDLING_POSIX_SEAM_SOURCES}
     src/instance/posix/posix_transport.cpp
+    src/instance/posix/posix_rendezvous.cpp
     src/splash/posix/splash_posix.cpp
     src/jre/posix/missing_jre_posix.cpp
     ${KINDLING_JRE_FOLDER_SOURCES}

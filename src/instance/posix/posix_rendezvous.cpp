@@ -1,0 +1,104 @@
+// The Linux hand-over's system calls: whole reads and writes on a socket,
+// the folder and the names the rendezvous takes.
+#include "instance/posix/posix_rendezvous.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/os_process.h"
+
+namespace {
+
+long long NowMs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+void CloseDescriptor(int& descriptor) {
+    if (descriptor >= 0) close(descriptor);
+    descriptor = -1;
+}
+
+bool ReadAll(int descriptor, void* data, size_t size) {
+    auto* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        ssize_t count = read(descriptor, bytes, size);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return false;
+        bytes += count;
+        size -= static_cast<size_t>(count);
+    }
+    return true;
+}
+
+bool ReadAllWithin(int descriptor, void* data, size_t size, int limitMs) {
+    auto* bytes = static_cast<char*>(data);
+    const long long deadline = NowMs() + limitMs;
+    while (size > 0) {
+        long long left = deadline - NowMs();
+        if (left <= 0) return false;
+        pollfd ready = {descriptor, POLLIN, 0};
+        int polled = poll(&ready, 1, static_cast<int>(left));
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled <= 0) return false;
+        ssize_t count = read(descriptor, bytes, size);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return false;
+        bytes += count;
+        size -= static_cast<size_t>(count);
+    }
+    return true;
+}
+
+bool SendAll(int descriptor, const void* data, size_t size) {
+    auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t written = send(descriptor, bytes, size, MSG_NOSIGNAL);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool RuntimeFolder(String& folder) {
+    if (os::ReadEnvironment("XDG_RUNTIME_DIR", folder) && !folder.IsEmpty()) return true;
+    char name[64];
+    snprintf(name, sizeof name, "/tmp/kindling-%u", static_cast<unsigned>(getuid()));
+    folder = name;
+    mkdir(name, 0700);
+    struct stat info;
+    // Someone else's folder of that name is no place for our socket.
+    return lstat(name, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & 077) == 0;
+}
+
+String SocketPathFor(const String& folder, const String& modulePath) {
+    String name = modulePath;
+    name.Replace('/', '_');
+    String path = folder + "/" + name + ".socket";
+    if (static_cast<size_t>(path.Length()) < sizeof(sockaddr_un().sun_path) - 6) return path;
+    uint64_t hash = 14695981039346656037ULL;
+    for (int i = 0; i < modulePath.Length(); ++i) hash = (hash ^ static_cast<unsigned char>(modulePath[i])) * 1099511628211ULL;
+    char digits[48];
+    snprintf(digits, sizeof digits, "/kindling-%016llx.socket", static_cast<unsigned long long>(hash));
+    return folder + digits;
+}
+
+bool AddressOf(const String& path, sockaddr_un& address) {
+    memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (static_cast<size_t>(path.Length()) >= sizeof address.sun_path) return false;
+    memcpy(address.sun_path, path.c_str(), static_cast<size_t>(path.Length()));
+    return true;
+}
