@@ -52,5 +52,9 @@ public:
     virtual AwaitResult Await(int& answer) = 0;
 };
 
+// A rendezvous name for an executable path too long to name one itself:
+// "kindling-" and the 64-bit FNV-1a digest of the path's bytes in hex.
+String DigestName(const String& modulePath);
+
 // The platform's transport for one launch; null when none can be made.
 InstanceTransport* NewInstanceTransport();

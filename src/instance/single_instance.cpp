@@ -55,6 +55,17 @@ bool HandArgumentsOver(InstanceState& state, const StringList& arguments) {
 
 }  // namespace
 
+String DigestName(const String& modulePath) {
+    unsigned long long digest = 14695981039346656037ull;
+    for (int i = 0; i < modulePath.Length(); ++i) {
+        digest = (digest ^ static_cast<unsigned char>(modulePath[i])) * 1099511628211ull;
+    }
+    static const char kHex[] = "0123456789abcdef";
+    char text[] = "kindling-0123456789abcdef";
+    for (int i = 0; i < 16; ++i) text[9 + i] = kHex[(digest >> (60 - 4 * i)) & 15];
+    return String(text);
+}
+
 bool SetUpSingleInstance(LaunchState& launcher) {
     InstanceState& state = launcher.instance;
     String iniPath;

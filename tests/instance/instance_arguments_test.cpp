@@ -7,19 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/string_lists.h"
+
 namespace {
-
-std::vector<std::string> Strings(const StringList& list) {
-    std::vector<std::string> out;
-    for (int i = 0; i < list.Count(); ++i) out.emplace_back(list[i].c_str(), static_cast<size_t>(list[i].Length()));
-    return out;
-}
-
-StringList List(const std::vector<std::string>& strings) {
-    StringList list;
-    for (const std::string& s : strings) list.Append(String(s.data(), static_cast<int>(s.size())));
-    return list;
-}
 
 // The area as it travels, whatever carries it.
 struct Packed {

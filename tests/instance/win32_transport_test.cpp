@@ -11,22 +11,11 @@
 #include "launcher/launcher.h"
 #include "state/trace.h"
 #include "support/fake_platform.h"
+#include "support/string_lists.h"
 
 namespace {
 
 const std::string kName = "C:_Apps_Tool_run.exe";
-
-std::vector<std::string> Strings(const StringList& list) {
-    std::vector<std::string> out;
-    for (int i = 0; i < list.Count(); ++i) out.emplace_back(list[i].c_str(), static_cast<size_t>(list[i].Length()));
-    return out;
-}
-
-StringList List(const std::vector<std::string>& strings) {
-    StringList list;
-    for (const std::string& s : strings) list.Append(String(s.data(), static_cast<int>(s.size())));
-    return list;
-}
 
 Win32Transport& Transport(const Launcher& launcher) { return *static_cast<Win32Transport*>(launcher.instance.transport); }
 

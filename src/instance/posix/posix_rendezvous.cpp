@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "instance/instance_transport.h"
 #include "platform/os_process.h"
 
 namespace {
@@ -29,24 +30,12 @@ void CloseDescriptor(int& descriptor) {
     descriptor = -1;
 }
 
-bool ReadAll(int descriptor, void* data, size_t size) {
-    auto* bytes = static_cast<char*>(data);
-    while (size > 0) {
-        ssize_t count = read(descriptor, bytes, size);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return false;
-        bytes += count;
-        size -= static_cast<size_t>(count);
-    }
-    return true;
-}
-
-bool ReadAllWithin(int descriptor, void* data, size_t size, int limitMs) {
+bool ReadAll(int descriptor, void* data, size_t size, int limitMs) {
     auto* bytes = static_cast<char*>(data);
     const long long deadline = NowMs() + limitMs;
     while (size > 0) {
-        long long left = deadline - NowMs();
-        if (left <= 0) return false;
+        long long left = limitMs < 0 ? -1 : deadline - NowMs();
+        if (limitMs >= 0 && left <= 0) return false;
         pollfd ready = {descriptor, POLLIN, 0};
         int polled = poll(&ready, 1, static_cast<int>(left));
         if (polled < 0 && errno == EINTR) continue;
@@ -88,11 +77,7 @@ String SocketPathFor(const String& folder, const String& modulePath) {
     name.Replace('/', '_');
     String path = folder + "/" + name + ".socket";
     if (static_cast<size_t>(path.Length()) < sizeof(sockaddr_un().sun_path) - 6) return path;
-    uint64_t hash = 14695981039346656037ULL;
-    for (int i = 0; i < modulePath.Length(); ++i) hash = (hash ^ static_cast<unsigned char>(modulePath[i])) * 1099511628211ULL;
-    char digits[48];
-    snprintf(digits, sizeof digits, "/kindling-%016llx.socket", static_cast<unsigned long long>(hash));
-    return folder + digits;
+    return folder + "/" + DigestName(modulePath) + ".socket";
 }
 
 bool AddressOf(const String& path, sockaddr_un& address) {

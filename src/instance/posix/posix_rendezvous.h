@@ -8,10 +8,10 @@
 #include "framework/kstring.h"
 
 void CloseDescriptor(int& descriptor);
-// The whole size, or false at the end of the stream or an error.
-bool ReadAll(int descriptor, void* data, size_t size);
-// The same within limitMs in all, however the bytes arrive.
-bool ReadAllWithin(int descriptor, void* data, size_t size, int limitMs);
+// The whole size, within limitMs in all however the bytes arrive (a
+// negative limit: no limit); false at the end of the stream, an error or
+// the time's end.
+bool ReadAll(int descriptor, void* data, size_t size, int limitMs = -1);
 bool SendAll(int descriptor, const void* data, size_t size);
 // The user's runtime directory, or a folder of the user's own below /tmp.
 bool RuntimeFolder(String& folder);

@@ -148,7 +148,7 @@ void PosixTransport::ServeConnections() {
             return;  // the teardown shut the socket down
         }
         char area[kPackedArgumentsSize];
-        if (!ReadAllWithin(accepted, area, sizeof area, kRequestMs) || !ReceiveLaterStart(*state, area, accepted)) {
+        if (!ReadAll(accepted, area, sizeof area, kRequestMs) || !ReceiveLaterStart(*state, area, accepted)) {
             close(accepted);
         }
     }

@@ -52,20 +52,10 @@ String InstanceObjectName(const String& modulePath) {
     String name = modulePath;
     name.Replace('\\', '_');
     // An object's name holds at most MAX_PATH - 1 characters, the longest
-    // suffix included: a longer path is named by a digest of it (64-bit
-    // FNV-1a of its bytes), so coordination stays on. A path that fits keeps
-    // its name, so builds before and after this agree on it.
+    // suffix included: a longer path is named by a digest, so coordination
+    // stays on. A path that fits keeps its name, so builds agree on it.
     const int kLongestName = 259 - static_cast<int>(sizeof "|taken" - 1);
-    if (name.Length() <= kLongestName) return name;
-    unsigned long long digest = 14695981039346656037ull;
-    for (int i = 0; i < modulePath.Length(); ++i) {
-        digest = (digest ^ static_cast<unsigned char>(modulePath[i])) * 1099511628211ull;
-    }
-    static const char kHex[] = "0123456789abcdef";
-    char text[sizeof "kindling-0123456789abcdef"] = "kindling-";
-    for (int i = 0; i < 16; ++i) text[9 + i] = kHex[(digest >> (60 - 4 * i)) & 15];
-    text[25] = '\0';
-    return String(text);
+    return name.Length() <= kLongestName ? name : DigestName(modulePath);
 }
 
 Win32Transport::~Win32Transport() {
