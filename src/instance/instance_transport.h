@@ -18,7 +18,12 @@ struct InstanceRequest {
 };
 
 enum class JoinResult { Failed, First, Later };
-enum class TurnResult { Taken, TakenOver, Refused };
+enum class TurnResult {
+    Taken,
+    TakenOver,   // from a later start that died holding it
+    FirstEnded,  // the first instance ended first: Await says with what
+    Refused,
+};
 enum class AwaitResult {
     Answered,     // answer: what the first instance answered
     FirstEnded,   // answer: what its end leaves

@@ -41,8 +41,14 @@ bool HandArgumentsOver(InstanceState& state, const StringList& arguments) {
         Trace("single instance: later start, the arguments take more than %d bytes", kPackedArgumentsSize);
         return false;
     }
+    Trace("single instance: later start of %s, waiting for its turn", transport.Name().c_str());
     TurnResult turn = transport.TakeTurn(kStartLockWaitMs);
     if (turn == TurnResult::TakenOver) Trace("single instance: the turn of a later start that died taken over");
+    if (turn == TurnResult::FirstEnded) {
+        // Nobody is left to take the arguments: end as the first instance did.
+        Trace("single instance: the first instance ended before the hand-over");
+        return true;
+    }
     if (turn == TurnResult::Refused) {
         Trace("single instance: later start, no turn with the shared area");
         return false;

@@ -113,6 +113,8 @@ TEST_F(InstanceCore, ALaterStartHandsOverOnlyWhatFitsAndOnlyInItsTurn) {
         {"its turn", {"a"}, TurnResult::Taken, true, true, {"turn", "hand over"}},
         {"a dead start's turn", {"a"}, TurnResult::TakenOver, true, true, {"turn", "hand over"}},
         {"no turn", {"a"}, TurnResult::Refused, true, false, {"turn"}},
+        // Its answer is then what the first instance's end leaves.
+        {"the first instance ended while it waited", {"a"}, TurnResult::FirstEnded, true, true, {"turn"}},
         {"nobody listens", {"a"}, TurnResult::Taken, false, false, {"turn", "hand over"}},
         {"too long: nobody is contacted", {tooLong.c_str()}, TurnResult::Taken, true, false, {}},
     };

@@ -123,7 +123,7 @@ TEST_F(SingleInstance, FirstInstancePublishesItsMessageAndListener) {
     EXPECT_EQ(fake.startedThreads[0].parameter, launcher.instance.transport);
     EXPECT_EQ(SharedBlock().messageId, 0xC0DEu);
     EXPECT_EQ(SharedBlock().listenerThreadId, fake.startedThreads[0].id);
-    EXPECT_EQ(fake.Find(kName)->memory.size(), 1048u);
+    EXPECT_EQ(fake.Find(kName)->memory.size(), 1056u);
     EXPECT_NE(Transport(launcher).listener, nullptr);
 }
 
@@ -263,6 +263,119 @@ TEST_F(SingleInstance, LaterStartsTakeTurnsWithTheSharedArea) {
     }
 }
 
+TEST_F(SingleInstance, EachRequestIsNumberedInTheBlockAndInItsPost) {
+    const struct {
+        unsigned before, after;
+    } cases[] = {{0, 1}, {41, 42}, {0xFFFFFFFFu, 1}};  // 0 is no number
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        ResetFake();
+        Fake().Ini()["Application"]["Single Instance"] = "yes";
+        FakeObject& block = Fake().RunningFirstInstance(700, 0xC0DE);
+        memcpy(&block.memory[1048], &c.before, 4);
+        Launcher launcher;
+        ASSERT_TRUE(SetUpSingleInstance(launcher));
+        unsigned now = 0;
+        memcpy(&now, &block.memory[1048], 4);
+        EXPECT_EQ(now, c.after);
+        ASSERT_EQ(Fake().posts.size(), 1u);
+        EXPECT_EQ(Fake().posts[0].lParam, c.after);
+    }
+}
+
+// The block lives on while later starts of a first instance that died hold
+// it: whoever takes the first instance's lock is the first instance.
+TEST_F(SingleInstance, TheFirstInstancesLockNotTheBlockDecidesTheRole) {
+    struct Case {
+        const char* name;
+        bool blockLeft, heldByOther, abandoned;
+        bool first;
+    };
+    const Case cases[] = {
+        {"nothing there", false, false, false, true},
+        {"a block whose instance died", true, false, true, true},
+        {"a block whose instance ended", true, false, false, true},
+        {"a running first instance", true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetFake();
+        Fake().Ini()["Application"]["Single Instance"] = "yes";
+        if (c.blockLeft) {
+            FakeObject& lock = Fake().Named("mutex", kName + "|first");
+            lock.heldByOther = c.heldByOther;
+            lock.abandoned = c.abandoned;
+            unsigned deadListener = 700;
+            memcpy(&Fake().Named("memory", kName).memory[0], &deadListener, 4);
+            Fake().queues[700];
+        }
+        Launcher launcher;
+        ASSERT_TRUE(SetUpSingleInstance(launcher));
+        EXPECT_TRUE(launcher.instance.singleInstance);
+        EXPECT_EQ(launcher.instance.isFirstInstance, c.first);
+        EXPECT_EQ(Fake().Find(kName + "|first")->held, c.first);
+        if (c.first) {
+            EXPECT_EQ(SharedBlock().listenerThreadId, Fake().startedThreads[0].id);
+            EXPECT_TRUE(Fake().posts.empty()) << "posted to the dead instance's listener";
+            StopInstanceListener(launcher.instance);
+            EXPECT_FALSE(Fake().Find(kName + "|first")->held) << "released with the transport";
+        }
+    }
+}
+
+// A later start watches the first instance's listener from its turn on: a
+// first instance that ends, however, ends its later starts at once.
+TEST_F(SingleInstance, ALaterStartEndsWithTheFirstInstanceWhereverItWaits) {
+    struct Case {
+        const char* name;
+        void (*setUp)(FakeSystem&);
+        int exitCode;
+        size_t posts;
+    };
+    const Case cases[] = {
+        {"ended before the turn", [](FakeSystem& f) { f.threads[700].exitCode = 77; }, 77, 0},
+        {"ended while the turn was someone else's",
+         [](FakeSystem& f) {
+             f.Named("mutex", kName + "|lock").heldByOther = true;
+             f.onWait = [&f]() { f.threads[700].exitCode = 0xC0000005; };
+         },
+         static_cast<int>(0xC0000005), 0},
+        {"ended with its queue gone", [](FakeSystem& f) {
+             f.queues.erase(700);
+             f.onPause = [&f]() { f.threads[700].exitCode = 5; };
+         }, 5, 0},
+        {"an earlier instance's listener: the new one is watched",
+         [](FakeSystem& f) {
+             f.Named("mutex", kName + "|lock").heldByOther = true;
+             f.onWait = [&f]() {
+                 if (f.threads[700].exitCode != win::kStillActive) {
+                     f.queues[100].push_back({0xC0DE, 8, 0});  // the answer of the one that took over
+                     return;
+                 }
+                 f.threads[700].exitCode = 1;
+                 unsigned next = 800;
+                 memcpy(&f.Find(kName)->memory[0], &next, 4);
+                 f.threads[800].id = 800;
+                 f.queues[800];
+                 f.Find(kName + "|lock")->heldByOther = false;
+             };
+         },
+         8, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetFake();
+        Fake().Ini()["Application"]["Single Instance"] = "yes";
+        Fake().RunningFirstInstance(700, 0xC0DE);
+        c.setUp(Fake());
+        Fake().commandLine = "run.exe doc.txt";
+        EXPECT_EQ(RunLauncher(nullptr), c.exitCode);
+        EXPECT_EQ(Fake().posts.size(), c.posts);
+        EXPECT_LT(Fake().pauses.size(), 5u) << "kept posting to a listener that ended";
+        EXPECT_FALSE(Fake().Find(kName + "|lock")->held);
+    }
+}
+
 // ---- the wait for the answer ----------------------------------------------
 
 class LaterStartWait : public SingleInstance {
@@ -273,7 +386,7 @@ protected:
         ASSERT_TRUE(SetUpSingleInstance(launcher));
         ASSERT_FALSE(launcher.instance.isFirstInstance);
     }
-    void Queue(unsigned message, long long wParam) { fake.queues[100].push_back({message, wParam}); }
+    void Queue(unsigned message, long long wParam) { fake.queues[100].push_back({message, wParam, 0}); }
     Launcher launcher;
 };
 
@@ -289,15 +402,21 @@ TEST_F(LaterStartWait, MinusOneComesThroughWhole) {
     EXPECT_EQ(AwaitInstanceAnswer(launcher.instance), -1);
 }
 
-TEST_F(LaterStartWait, WakesForTheAnswerAndHandsTheAreaOnWhenTaken) {
+TEST_F(LaterStartWait, WakesForTheAnswerAndHandsTheAreaOnWhenItsOwnRequestIsTaken) {
     std::vector<bool> heldAtWait;
+    unsigned own = SharedBlock().requestSequence;
+    ASSERT_NE(own, 0u);
     fake.onWait = [&]() {
         heldAtWait.push_back(fake.Find(kName + "|lock")->held);
-        if (heldAtWait.size() == 1) fake.Find(kName + "|taken")->signalled = true;  // the listener read the area
-        if (heldAtWait.size() == 2) Queue(0xC0DE, 42);
+        // First the listener reads a dead start's request, then this one's.
+        if (heldAtWait.size() <= 2) {
+            SharedBlock().takenSequence = heldAtWait.size() == 1 ? own - 1 : own;
+            fake.Find(kName + "|taken")->signalled = true;
+        }
+        if (heldAtWait.size() == 3) Queue(0xC0DE, 42);
     };
     EXPECT_EQ(AwaitInstanceAnswer(launcher.instance), 42);
-    EXPECT_EQ(heldAtWait, (std::vector<bool>{true, false}));
+    EXPECT_EQ(heldAtWait, (std::vector<bool>{true, true, false}));
     EXPECT_EQ(fake.pauses.size(), 0u) << "no polling";
 }
 
@@ -341,7 +460,7 @@ protected:
     // A later start's arguments and its request, as it would leave them.
     void Request(const std::vector<std::string>& arguments, unsigned replyThread) {
         ASSERT_TRUE(PackInstanceArguments(List(arguments), Transport(launcher).block->packedArguments));
-        fake.queues[listenerId].push_back({0xC0DE, replyThread});
+        fake.queues[listenerId].push_back({0xC0DE, replyThread, 0});
     }
     void RunListener() {
         fake.currentThreadId = listenerId;
@@ -361,7 +480,7 @@ protected:
 
 TEST_F(FirstInstance, ListenerTakesEachRequestsArgumentsAtOnceAndStartsAWorker) {
     Request({"one", "1"}, 201);
-    fake.queues[listenerId].push_back({0x0401, 5});  // other messages are dropped
+    fake.queues[listenerId].push_back({0x0401, 5, 0});  // other messages are dropped
     RunListener();
     Request({"two"}, 202);  // the area is free again: the first request keeps its own copy
     RunListener();
@@ -391,6 +510,28 @@ TEST_F(FirstInstance, ListenerTakesEachRequestsArgumentsAtOnceAndStartsAWorker) 
     EXPECT_EQ(AnswersTo(201)[0].message, 0xC0DEu);
     EXPECT_EQ(AnswersTo(202).size(), 1u);
     EXPECT_EQ(launcher.instance.gate.workers, 0);
+}
+
+// A later start killed after posting lets the next one refill the area
+// before the listener read it: the dead start's message must not be served
+// with the next one's arguments, nor hand the area on early.
+TEST_F(FirstInstance, ARequestWhoseAreaWasRefilledIsSkipped) {
+    InstanceBlock& block = *Transport(launcher).block;
+    Request({"66"}, 203);
+    block.requestSequence = 7;
+    fake.queues[listenerId].back().lParam = 7;
+    fake.queues[listenerId].push_front({0xC0DE, 202, 6});  // the dead start's, posted first
+    fake.queues[listenerId].push_back({0xC0DE, 201, 0});   // a start that numbers none
+    RunListener();
+    ASSERT_EQ(fake.startedThreads.size(), 3u);
+    for (size_t i = 1; i < 3; ++i) {
+        auto* request = static_cast<InstanceRequest*>(fake.startedThreads[i].parameter);
+        EXPECT_EQ(Strings(request->arguments), std::vector<std::string>{"66"});
+        EXPECT_NE(request->replyTo, 202) << "served the dead start's message";
+    }
+    EXPECT_EQ(block.takenSequence, 0u) << "the last one read";
+    AnnounceVmGone(launcher);
+    for (size_t i = 1; i < 3; ++i) ServeLaterStart(fake.startedThreads[i].parameter);
 }
 
 TEST_F(FirstInstance, AnEarlyRequestWaitsUntilTheVmsFateIsKnown) {
@@ -432,7 +573,7 @@ TEST_F(SingleInstance, LaterStartReadsTwoKeysLoadsNothingAndEndsWithTheAnswer) {
     fake.Ini()["Java Runtime Environment"]["Main Class"] = "com.example.App";
     fake.Ini()["Display"]["Splash Screen"] = "splash.bmp";
     fake.commandLine = "run.exe doc.txt";
-    fake.onWait = [&]() { fake.queues[100].push_back({0xC0DE, 9}); };
+    fake.onWait = [&]() { fake.queues[100].push_back({0xC0DE, 9, 0}); };
     EXPECT_EQ(RunLauncher(nullptr), 9);
     EXPECT_EQ(fake.profileReads,
               (std::vector<std::string>{"Application/Application Type", "Application/Single Instance"}));
@@ -451,7 +592,7 @@ TEST_F(SingleInstance, TraceNamesTheRoleAndTheAnswer) {
         ASSERT_TRUE(SetUpSingleInstance(first));
     }
     fake.RunningFirstInstance(700, 0xC0DE);
-    fake.onWait = [&]() { fake.queues[100].push_back({0xC0DE, 9}); };
+    fake.onWait = [&]() { fake.queues[100].push_back({0xC0DE, 9, 0}); };
     {
         Launcher later;
         ASSERT_TRUE(SetUpSingleInstance(later));
@@ -461,6 +602,7 @@ TEST_F(SingleInstance, TraceNamesTheRoleAndTheAnswer) {
     StartTrace();
     EXPECT_EQ(fake.appendedFiles["C:\\trace.txt"],
               "single instance: first instance, listening as C:_Apps_Tool_run.exe\r\n"
+              "single instance: later start of C:_Apps_Tool_run.exe, waiting for its turn\r\n"
               "single instance: later start of C:_Apps_Tool_run.exe, request posted\r\n"
               "single instance: answer 9\r\n");
 }

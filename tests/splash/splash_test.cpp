@@ -154,7 +154,7 @@ TEST_F(SplashTest, ALaterStartUnderSingleInstanceShowsNone) {
     Configure("a.bmp", "true", "yes");
     fake.Ini()["Application"]["Single Instance"] = "yes";
     fake.RunningFirstInstance(700, 0xC0DE);
-    fake.onWait = [&]() { fake.queues[100].push_back({0xC0DE, 5}); };
+    fake.onWait = [&]() { fake.queues[100].push_back({0xC0DE, 5, 0}); };
     EXPECT_EQ(RunLauncher(nullptr), 5);
     EXPECT_TRUE(fake.splashCalls.empty());
     for (const auto& read : fake.profileReads) EXPECT_EQ(read.rfind("Display/", 0), std::string::npos) << read;

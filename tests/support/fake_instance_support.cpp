@@ -78,11 +78,11 @@ unsigned CurrentThreadId() { return Fake().currentThreadId; }
 
 void EnsureMessageQueue() { Fake().queues[Fake().currentThreadId]; }
 
-bool PostToThread(unsigned threadId, unsigned message, long long wParam) {
+bool PostToThread(unsigned threadId, unsigned message, long long wParam, unsigned lParam) {
     // A started thread stands for a listener, which ends on the quit message.
     auto thread = Fake().threads.find(threadId);
     if (message == kQuitMessage && thread != Fake().threads.end()) {
-        Fake().posts.push_back({threadId, message, wParam});
+        Fake().posts.push_back({threadId, message, wParam, lParam});
         thread->second.exitCode = 0;
         return true;
     }
@@ -92,9 +92,9 @@ bool PostToThread(unsigned threadId, unsigned message, long long wParam) {
         --Fake().postFailures;
         return false;
     }
-    Fake().posts.push_back({threadId, message, wParam});
+    Fake().posts.push_back({threadId, message, wParam, lParam});
     if (Fake().onPost) Fake().onPost(Fake().posts.back());
-    queue->second.push_back({message, wParam});
+    queue->second.push_back({message, wParam, lParam});
     return true;
 }
 
@@ -121,6 +121,23 @@ bool ReadThreadExitCode(Handle thread, unsigned long& code) {
     if (fake->queryFails) return false;
     code = fake->exitCode;
     return true;
+}
+
+TurnWait AcquireUnlessEnded(Handle turn, Handle watched, unsigned) {
+    ++Fake().waits;
+    for (int round = 0; round < 2; ++round) {
+        if (static_cast<FakeThread*>(watched)->exitCode != kStillActive) return TurnWait::Ended;
+        switch (os::AcquireMutex(turn, 0)) {
+            case os::LockResult::Acquired:
+                return TurnWait::Taken;
+            case os::LockResult::Abandoned:
+                return TurnWait::TakenOver;
+            default:
+                break;
+        }
+        if (round == 0 && Fake().onWait) Fake().onWait();
+    }
+    return TurnWait::TimedOut;
 }
 
 WaitResult WaitForMessageOrObjects(const Handle* objects, int count, unsigned, int& signalled) {

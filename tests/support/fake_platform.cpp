@@ -91,7 +91,7 @@ FakeObject& FakeSystem::Named(const std::string& kind, const std::string& name) 
     objects.emplace_back();
     objects.back().kind = kind;
     objects.back().name = name;
-    if (kind == "memory") objects.back().memory.assign(1048, '\0');
+    if (kind == "memory") objects.back().memory.assign(1056, '\0');
     namedObjects[name] = objects.size() - 1;
     return objects.back();
 }
@@ -107,6 +107,7 @@ FakeObject& FakeSystem::RunningFirstInstance(unsigned listenerId, unsigned messa
         if (c == '\\') c = '_';
     }
     FakeObject& block = Named("memory", name);
+    Named("mutex", name + "|first").heldByOther = true;
     memcpy(&block.memory[0], &listenerId, 4);
     memcpy(&block.memory[4], &message, 4);
     queues[listenerId];

@@ -54,6 +54,7 @@ struct StartedThread {
 struct PostedMessage {
     unsigned thread, message;
     long long wParam;
+    unsigned lParam;
 };
 
 struct FakeSystem {

@@ -2,6 +2,8 @@
 // double keeps running while later starts hand it their arguments. Every
 // wait is on a named event or a process's end.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <string.h>
 
@@ -88,6 +90,13 @@ public:
                                          release.Name() + "\n" + secondary + "\n");
     }
     std::string Record(const std::string& file = "world.txt") const { return ReadFileBytes(java_ / (file + ".record")); }
+    std::string JavaFile(const std::string& name) const { return java_ / name; }
+    // The block's name, as the executable's path makes it.
+    std::string ObjectName() const {
+        std::string name = app_ / "run.exe";
+        std::replace(name.begin(), name.end(), '\\', '_');
+        return name;
+    }
     bool LaterStartTouchedAVm() const {
         return GetFileAttributesA((java_ / "later.txt.record").c_str()) != INVALID_FILE_ATTRIBUTES;
     }
@@ -197,6 +206,68 @@ private:
     unsigned* block_ = nullptr;
     unsigned messageId_ = 0;
 };
+
+// Waits, on the folder's change notifications, until the trace file holds `line`.
+bool AwaitTraceLine(const std::string& traceFile, const std::string& line) {
+    std::string folder = traceFile.substr(0, traceFile.rfind('\\'));
+    HANDLE change = FindFirstChangeNotificationA(folder.c_str(), FALSE,
+                                                 FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE |
+                                                     FILE_NOTIFY_CHANGE_FILE_NAME);
+    if (change == INVALID_HANDLE_VALUE) return false;
+    bool seen = false;
+    // Armed before each look, so a line written in between still wakes the wait.
+    while (!(seen = ReadFileBytes(traceFile).find(line) != std::string::npos)) {
+        if (WaitForSingleObject(change, 30000) != WAIT_OBJECT_0 || !FindNextChangeNotification(change)) break;
+    }
+    FindCloseChangeNotification(change);
+    return seen;
+}
+
+// The first instance's shared block, seen from this test.
+class SharedBlockView {
+public:
+    explicit SharedBlockView(const std::string& name) {
+        mapping_ = OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str());
+        block_ = mapping_ ? static_cast<const unsigned*>(MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0)) : nullptr;
+    }
+    ~SharedBlockView() {
+        if (block_) UnmapViewOfFile(block_);
+        if (mapping_) CloseHandle(mapping_);
+    }
+    bool Open() const { return block_ != nullptr; }
+    DWORD ListenerThread() const { return block_[0]; }
+
+private:
+    HANDLE mapping_ = nullptr;
+    const unsigned* block_ = nullptr;
+};
+
+// Every running process of that executable file but `except`.
+std::vector<DWORD> ProcessesOf(const std::string& exe, DWORD except) {
+    std::vector<DWORD> found;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        if (entry.th32ProcessID == except) continue;
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+        char path[MAX_PATH];
+        DWORD size = sizeof path;
+        if (process && QueryFullProcessImageNameA(process, 0, path, &size) && _stricmp(path, exe.c_str()) == 0) {
+            found.push_back(entry.th32ProcessID);
+        }
+        if (process) CloseHandle(process);
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+bool Terminate(DWORD processId, UINT code) {
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
+    bool done = process && TerminateProcess(process, code);
+    if (process) CloseHandle(process);
+    return done;
+}
 
 void ExpectQuietLaterStart(const uidriver::RunResult& result, const SingleInstanceApp& app) {
     EXPECT_FALSE(result.timedOut) << uidriver::Describe(result);
@@ -361,8 +432,10 @@ TEST_F(SingleInstance, AKilledLaterStartDoesNotBlockTheNext) {
     std::string exe = app.Options("", false).program;
     std::string name = exe;
     std::replace(name.begin(), name.end(), '\\', '_');
-    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 1048, name.c_str());
+    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 1056, name.c_str());
     ASSERT_NE(mapping, nullptr);
+    HANDLE firstLock = CreateMutexA(nullptr, TRUE, (name + "|first").c_str());
+    ASSERT_NE(firstLock, nullptr);
     auto* block = static_cast<unsigned*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
     ASSERT_NE(block, nullptr);
     MSG message;
@@ -403,6 +476,76 @@ TEST_F(SingleInstance, AKilledLaterStartDoesNotBlockTheNext) {
     CloseHandle(turn);
     UnmapViewOfFile(block);
     CloseHandle(mapping);
+    CloseHandle(firstLock);
+}
+
+// The first instance dies while a later start waits for its turn and the
+// block lives on: the later start ends with the first instance's end at
+// once, and the next start is a first instance, not a later one.
+TEST_F(SingleInstance, AFirstInstanceThatDiesLetsNobodyWaitAndTheNextStartRuns) {
+    Start("secondaryMain=returnint 1");
+    SharedBlockView block(app.ObjectName());
+    ASSERT_TRUE(block.Open());
+    HANDLE listener = OpenThread(THREAD_QUERY_INFORMATION, FALSE, block.ListenerThread());
+    ASSERT_NE(listener, nullptr);
+    DWORD firstProcess = GetProcessIdOfThread(listener);
+    CloseHandle(listener);
+    // The turn is this test's: the later start waits for it.
+    HANDLE turn = CreateMutexA(nullptr, TRUE, (app.ObjectName() + "|lock").c_str());
+    ASSERT_NE(turn, nullptr);
+    uidriver::RunOptions options = app.Options(" waiting", false);
+    std::string trace = app.JavaFile("waiting.trace");
+    options.environment.push_back("KINDLING_TRACE=" + trace);
+    uidriver::Background waiting(options);
+    ASSERT_TRUE(AwaitTraceLine(trace, "waiting for its turn")) << ReadFileBytes(trace);
+    ASSERT_TRUE(Terminate(firstProcess, 77));
+    first.reset();  // its end is the test's own doing: not checked
+    const uidriver::RunResult& ended = waiting.Result();
+    ExpectQuietLaterStart(ended, app);
+    EXPECT_EQ(ended.exitCode, 77u) << uidriver::Describe(ended) << ReadFileBytes(trace);
+    ReleaseMutex(turn);
+
+    // The block is still there, kept by this test, and nobody listens on it.
+    Event secondStarted("second");
+    app.World("secondaryMain=returnint 2", "", "second.txt", secondStarted.Name());
+    uidriver::Background next(app.Options(" next", true, "second.txt"));
+    EXPECT_TRUE(secondStarted.Wait()) << uidriver::Describe(next.Result());
+    EXPECT_EQ(app.LaterStart(" to the next").exitCode, 2u);
+    app.release.Set();
+    EXPECT_EQ(next.Result().exitCode, 0u) << uidriver::Describe(next.Result());
+    CloseHandle(turn);
+}
+
+// A later start killed after it posted, while the listener was held up:
+// the next later start refills the area before the listener reads it. Each
+// start is answered once, with the answer to its own arguments.
+TEST_F(SingleInstance, ALaterStartKilledAfterPostingLeavesTheNextOneItsOwnAnswer) {
+    Start("secondaryMain=returnarg 0");
+    SharedBlockView block(app.ObjectName());
+    ASSERT_TRUE(block.Open());
+    HANDLE listener = OpenThread(THREAD_SUSPEND_RESUME | THREAD_QUERY_INFORMATION, FALSE, block.ListenerThread());
+    ASSERT_NE(listener, nullptr);
+    DWORD firstProcess = GetProcessIdOfThread(listener);
+    ASSERT_NE(SuspendThread(listener), static_cast<DWORD>(-1));
+    auto laterStart = [&](const std::string& arguments, const std::string& traceName) {
+        uidriver::RunOptions options = app.Options(arguments, false);
+        options.environment.push_back("KINDLING_TRACE=" + app.JavaFile(traceName));
+        return std::make_unique<uidriver::Background>(options);
+    };
+    auto killed = laterStart(" 55", "killed.trace");
+    ASSERT_TRUE(AwaitTraceLine(app.JavaFile("killed.trace"), "request posted"));
+    std::vector<DWORD> others = ProcessesOf(app.Options("", false).program, firstProcess);
+    ASSERT_EQ(others.size(), 1u);
+    ASSERT_TRUE(Terminate(others[0], 99));
+    EXPECT_EQ(killed->Result().exitCode, 99u);
+    auto next = laterStart(" 66", "next.trace");
+    ASSERT_TRUE(AwaitTraceLine(app.JavaFile("next.trace"), "request posted"));
+    ResumeThread(listener);
+    CloseHandle(listener);
+    EXPECT_EQ(next->Result().exitCode, 66u) << uidriver::Describe(next->Result());
+    EXPECT_EQ(app.LaterStart(" 77").exitCode, 77u);
+    Finish();
+    EXPECT_EQ(SecondaryCalls(app.Record()), (std::vector<std::vector<std::string>>{{"66"}, {"77"}})) << app.Record();
 }
 
 // A request that reaches the listener while the VM is still being created

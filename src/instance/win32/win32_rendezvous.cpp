@@ -28,21 +28,21 @@ void EnsureMessageQueue() {
     PeekMessageA(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
 }
 
-bool PostToThread(unsigned threadId, unsigned message, long long wParam) {
-    return PostThreadMessageA(threadId, message, static_cast<WPARAM>(wParam), 0) != FALSE;
+bool PostToThread(unsigned threadId, unsigned message, long long wParam, unsigned lParam) {
+    return PostThreadMessageA(threadId, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam)) != FALSE;
 }
 
 bool WaitThreadMessage(ThreadMessage& message) {
     MSG got;
     if (GetMessageA(&got, nullptr, 0, 0) <= 0) return false;
-    message = {got.message, static_cast<long long>(got.wParam)};
+    message = {got.message, static_cast<long long>(got.wParam), static_cast<unsigned>(got.lParam)};
     return true;
 }
 
 bool TakeThreadMessage(ThreadMessage& message) {
     MSG got;
     if (!PeekMessageA(&got, nullptr, 0, 0, PM_REMOVE)) return false;
-    message = {got.message, static_cast<long long>(got.wParam)};
+    message = {got.message, static_cast<long long>(got.wParam), static_cast<unsigned>(got.lParam)};
     return true;
 }
 
@@ -55,6 +55,22 @@ bool ReadThreadExitCode(os::Handle thread, unsigned long& code) {
     if (!GetExitCodeThread(thread, &exitCode)) return false;
     code = exitCode;
     return true;
+}
+
+TurnWait AcquireUnlessEnded(os::Handle turn, os::Handle watched, unsigned timeoutMs) {
+    HANDLE handles[2] = {turn, watched};
+    switch (WaitForMultipleObjects(2, handles, FALSE, timeoutMs)) {
+        case WAIT_OBJECT_0:
+            return TurnWait::Taken;
+        case WAIT_ABANDONED_0:
+            return TurnWait::TakenOver;
+        case WAIT_OBJECT_0 + 1:
+            return TurnWait::Ended;
+        case WAIT_TIMEOUT:
+            return TurnWait::TimedOut;
+        default:
+            return TurnWait::Failed;
+    }
 }
 
 WaitResult WaitForMessageOrObjects(const os::Handle* objects, int count, unsigned timeoutMs, int& signalled) {

@@ -27,11 +27,12 @@ unsigned CurrentThreadId();
 // Gives the calling thread its message queue, so a post before its first
 // wait is kept.
 void EnsureMessageQueue();
-// A thread message with lParam 0; false when the thread has no queue.
-bool PostToThread(unsigned threadId, unsigned message, long long wParam);
+// A thread message; false when the thread has no queue.
+bool PostToThread(unsigned threadId, unsigned message, long long wParam, unsigned lParam = 0);
 struct ThreadMessage {
     unsigned message;
     long long wParam;
+    unsigned lParam;
 };
 // Blocks for the calling thread's next message; false on the quit message or an error.
 bool WaitThreadMessage(ThreadMessage& message);
@@ -42,6 +43,10 @@ os::Handle OpenThreadById(unsigned threadId);
 // False when the query itself fails; kStillActive while the thread runs.
 bool ReadThreadExitCode(os::Handle thread, unsigned long& code);
 enum class WaitResult { Message, Signalled, TimedOut, Failed };
+enum class TurnWait { Taken, TakenOver, Ended, TimedOut, Failed };
+// Takes the mutex `turn` within timeoutMs unless `watched`, a thread, ends
+// first; TakenOver when its last holder died holding it.
+TurnWait AcquireUnlessEnded(os::Handle turn, os::Handle watched, unsigned timeoutMs);
 // Until a message is posted to the calling thread, one of `count` (at most 2)
 // objects is signalled (its index in `signalled`), or the time is up.
 WaitResult WaitForMessageOrObjects(const os::Handle* objects, int count, unsigned timeoutMs, int& signalled);
