@@ -98,6 +98,10 @@ protected:
     }
 
     Outcome Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment = {}) {
+        return Collect(Start(args, environment));
+    }
+    // Run in two halves, for a test that has something to do meanwhile.
+    pid_t Start(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment = {}) {
         pid_t child = fork();
         if (child == 0) {
             if (chdir(app.c_str()) != 0) _exit(120);
@@ -118,6 +122,9 @@ protected:
             execv(exe.c_str(), argv.data());
             _exit(121);
         }
+        return child;
+    }
+    Outcome Collect(pid_t child) {
         Outcome outcome;
         int status = 0;
         waitpid(child, &status, 0);
@@ -493,7 +500,8 @@ TEST_F(LinuxLauncherTest, TheFirstInstanceRemovesItsLockFileAtItsEnd) {
 }
 
 // A client that sent part of a request and waited kept the listener in its
-// read, and every later start waited behind it for ever.
+// read, and every later start waited behind it for ever; then, for the time
+// limit of its request.
 TEST_F(LinuxLauncherTest, APartialRequestDoesNotHoldUpLaterStarts) {
     char pattern[] = "/tmp/kindling-runtime-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -514,7 +522,18 @@ TEST_F(LinuxLauncherTest, APartialRequestDoesNotHoldUpLaterStarts) {
     memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
     ASSERT_EQ(connect(stalled, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(write(stalled, "partial", 7), 7);
-    EXPECT_EQ(Run({"code", "7"}).exitCode, 7);
+    // The later start is answered while the partial request's connection is still open.
+    pid_t later = Start({"code", "7"});
+    int laterEnd = pidfd_open(later, 0);
+    ASSERT_GE(laterEnd, 0);
+    pollfd events[2] = {{laterEnd, POLLIN, 0}, {stalled, POLLIN, 0}};
+    ASSERT_GT(poll(events, 2, -1), 0);
+    EXPECT_EQ(events[1].revents, 0) << "the partial request was dropped before the later start was answered";
+    EXPECT_EQ(Collect(later).exitCode, 7);
+    close(laterEnd);
+    // At its deadline the partial request is dropped unanswered: the end of the stream.
+    char answer[4];
+    EXPECT_EQ(read(stalled, answer, sizeof answer), 0);
     close(stalled);
     EXPECT_EQ(Run({"stop"}).exitCode, 1);
     EXPECT_EQ(Rest(out), "secondary:636f6465,37\nsecondary:73746f70\nmain ends\n");

@@ -15,15 +15,11 @@
 #include "instance/instance_transport.h"
 #include "platform/os_process.h"
 
-namespace {
-
-long long NowMs() {
+long long MonotonicMs() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
-
-}  // namespace
 
 void CloseDescriptor(int& descriptor) {
     if (descriptor >= 0) close(descriptor);
@@ -32,9 +28,9 @@ void CloseDescriptor(int& descriptor) {
 
 bool ReadAll(int descriptor, void* data, size_t size, int limitMs) {
     auto* bytes = static_cast<char*>(data);
-    const long long deadline = NowMs() + limitMs;
+    const long long deadline = MonotonicMs() + limitMs;
     while (size > 0) {
-        long long left = limitMs < 0 ? -1 : deadline - NowMs();
+        long long left = limitMs < 0 ? -1 : deadline - MonotonicMs();
         if (limitMs >= 0 && left <= 0) return false;
         pollfd ready = {descriptor, POLLIN, 0};
         int polled = poll(&ready, 1, static_cast<int>(left));

@@ -8,6 +8,8 @@
 #include "framework/kstring.h"
 
 void CloseDescriptor(int& descriptor);
+// A clock for deadlines, in milliseconds.
+long long MonotonicMs();
 // The whole size, within limitMs in all however the bytes arrive (a
 // negative limit: no limit); false at the end of the stream, an error or
 // the time's end.

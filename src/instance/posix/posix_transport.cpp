@@ -33,6 +33,16 @@ constexpr long kConnectPauseNs = 10 * 1000 * 1000;
 // this time is dropped, so a client that sends part of one and waits
 // cannot keep every later start out.
 constexpr int kRequestMs = 2000;
+// Requests read at once; more connections wait in the socket's backlog.
+constexpr int kPendingMax = 32;
+
+// A connection whose request has not arrived whole yet.
+struct Pending {
+    int socket;
+    long long deadline;
+    size_t received;
+    char area[kPackedArgumentsSize];
+};
 
 class PosixTransport : public InstanceTransport {
 public:
@@ -54,9 +64,16 @@ public:
     pthread_mutex_t serveLock = PTHREAD_MUTEX_INITIALIZER;
 
 private:
+    // False once the request is done with: handed to a worker, or dropped.
+    bool ReadRequest(Pending& pending, bool readable, long long now);
+    bool AcceptConnection(long long now);
+
     String socketPath;
     int lockFile = -1;
     int listenSocket = -1;
+    int wakeListener[2] = {-1, -1};  // written to end the listener
+    Pending pending[kPendingMax];
+    int pendingCount = 0;
     int connection = -1;    // a later start's
     int firstProcess = -1;  // a later start's: the first instance, as a pidfd
     InstanceState* state = nullptr;
@@ -85,6 +102,8 @@ unsigned long ListenForLaterStarts(void* transport) {
 
 PosixTransport::~PosixTransport() {
     CloseDescriptor(listenSocket);
+    CloseDescriptor(wakeListener[0]);
+    CloseDescriptor(wakeListener[1]);
     CloseDescriptor(connection);
     CloseDescriptor(firstProcess);
     // Removed while still held: a start that opened it meanwhile sees it is gone.
@@ -128,8 +147,9 @@ bool PosixTransport::Listen(InstanceState& owner, const char*& failed) {
     if (!AddressOf(socketPath, address)) return false;
     // We hold the lock: a socket left behind by a crashed instance is stale.
     unlink(socketPath.c_str());
-    listenSocket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenSocket < 0) return false;
+    // Non-blocking: a connection that went away between poll and accept leaves accept nothing to wait for.
+    listenSocket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listenSocket < 0 || pipe2(wakeListener, O_CLOEXEC) != 0) return false;
     mode_t mask = umask(077);
     bool bound = bind(listenSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     umask(mask);
@@ -140,18 +160,60 @@ bool PosixTransport::Listen(InstanceState& owner, const char*& failed) {
     return listener != nullptr;
 }
 
+// One poll over the listening socket and every connection still sending its
+// request, each with its own deadline: a client that sends part of one and
+// waits delays nobody else, and is dropped at its deadline.
 void PosixTransport::ServeConnections() {
     for (;;) {
-        int accepted = accept4(listenSocket, nullptr, nullptr, SOCK_CLOEXEC);
-        if (accepted < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) continue;
-            return;  // the teardown shut the socket down
+        pollfd watched[2 + kPendingMax];
+        watched[0] = {wakeListener[0], POLLIN, 0};
+        watched[1] = {listenSocket, static_cast<short>(pendingCount < kPendingMax ? POLLIN : 0), 0};
+        long long now = MonotonicMs();
+        int waitMs = -1;
+        for (int i = 0; i < pendingCount; ++i) {
+            watched[2 + i] = {pending[i].socket, POLLIN, 0};
+            long long left = pending[i].deadline > now ? pending[i].deadline - now : 0;
+            if (waitMs < 0 || left < waitMs) waitMs = static_cast<int>(left);
         }
-        char area[kPackedArgumentsSize];
-        if (!ReadAll(accepted, area, sizeof area, kRequestMs) || !ReceiveLaterStart(*state, area, accepted)) {
-            close(accepted);
+        if (poll(watched, static_cast<nfds_t>(2 + pendingCount), waitMs) < 0 && errno != EINTR) break;
+        if (watched[0].revents) break;  // the teardown
+        now = MonotonicMs();
+        // From the end, so that the last one moved into a finished one's place was seen already.
+        for (int i = pendingCount - 1; i >= 0; --i) {
+            if (ReadRequest(pending[i], watched[2 + i].revents != 0, now)) continue;
+            pending[i] = pending[--pendingCount];
+        }
+        if ((watched[1].revents & POLLIN) && !AcceptConnection(now)) break;
+    }
+    while (pendingCount > 0) close(pending[--pendingCount].socket);
+}
+
+bool PosixTransport::ReadRequest(Pending& one, bool readable, long long now) {
+    if (readable) {
+        ssize_t count = read(one.socket, one.area + one.received, sizeof one.area - one.received);
+        if (count > 0) one.received += static_cast<size_t>(count);
+        if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) {
+            close(one.socket);
+            return false;
         }
     }
+    if (one.received == sizeof one.area) {
+        if (!ReceiveLaterStart(*state, one.area, one.socket)) close(one.socket);
+        return false;
+    }
+    if (now < one.deadline) return true;
+    close(one.socket);
+    return false;
+}
+
+bool PosixTransport::AcceptConnection(long long now) {
+    int accepted = accept4(listenSocket, nullptr, nullptr, SOCK_CLOEXEC);
+    if (accepted < 0) return errno == EAGAIN || errno == EINTR || errno == ECONNABORTED;
+    Pending& one = pending[pendingCount++];
+    one.socket = accepted;
+    one.deadline = now + kRequestMs;
+    one.received = 0;
+    return true;
 }
 
 bool PosixTransport::StartWorker(os::ThreadRoutine routine, void* request) {
@@ -179,8 +241,9 @@ void PosixTransport::Finish(InstanceRequest& request) { close(static_cast<int>(r
 
 void PosixTransport::StopListening() {
     if (!listener) return;
-    // Wakes the listener out of accept.
-    shutdown(listenSocket, SHUT_RDWR);
+    // Wakes the listener out of its poll.
+    while (write(wakeListener[1], "", 1) < 0 && errno == EINTR) {
+    }
     os::JoinThread(listener);
     listener = nullptr;
     unlink(socketPath.c_str());
