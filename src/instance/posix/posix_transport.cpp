@@ -1,7 +1,8 @@
 // The Linux hand-over: the first start holds a lock file and listens on a
 // Unix-domain socket in the user's runtime directory, both named from the
 // executable's path; a later start sends its packed arguments over the
-// socket and reads the 32-bit answer that comes back.
+// socket and reads the 32-bit answer that comes back. Each side talks only
+// to a process of the same user.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -21,6 +22,7 @@
 #include "instance/instance_arguments.h"
 #include "instance/posix/posix_rendezvous.h"
 #include "instance/single_instance.h"
+#include "platform/os_process.h"
 #include "state/trace.h"
 
 namespace {
@@ -58,12 +60,14 @@ public:
     TurnResult TakeTurn(unsigned) override { return TurnResult::Taken; }
     bool HandOver(const StringList& arguments) override;
     AwaitResult Await(int& answer) override;
+    void TurnedOff(const char* failed) override;
 
     void ServeConnections();
     // One secondaryMain at a time, in the order the requests came.
     pthread_mutex_t serveLock = PTHREAD_MUTEX_INITIALIZER;
 
 private:
+    JoinResult ReachFirstInstance(const char*& failed);
     // False once the request is done with: handed to a worker, or dropped.
     bool ReadRequest(Pending& pending, bool readable, long long now);
     bool AcceptConnection(long long now);
@@ -120,24 +124,67 @@ JoinResult PosixTransport::Join(const String& modulePath, const char*& failed) {
     // The first instance removes its lock file at its end, so a lock taken on
     // a file that is no longer under that name is no lock: open it again.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        lockFile = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        lockFile = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         failed = "opening the lock file";
         if (lockFile < 0) return JoinResult::Failed;
+        struct stat locked, named;
+        if (fstat(lockFile, &locked) != 0 || !IsUsers(locked, S_IFREG)) {
+            Trace("single instance: %s is not a file of this user's", lockPath.c_str());
+            failed = "trusting the lock file";
+            CloseDescriptor(lockFile);
+            return JoinResult::Failed;
+        }
         if (flock(lockFile, LOCK_EX | LOCK_NB) != 0) {
             failed = "taking the lock file";
             bool held = errno == EWOULDBLOCK;
             CloseDescriptor(lockFile);
-            return held ? JoinResult::Later : JoinResult::Failed;
+            return held ? ReachFirstInstance(failed) : JoinResult::Failed;
         }
-        struct stat locked, named;
-        if (fstat(lockFile, &locked) == 0 && stat(lockPath.c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
-            locked.st_ino == named.st_ino) {
+        if (lstat(lockPath.c_str(), &named) == 0 && locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
             return JoinResult::First;
         }
         CloseDescriptor(lockFile);
     }
     failed = "taking the lock file";
     return JoinResult::Failed;
+}
+
+// A later start connects here, so that a listener of another user is found
+// out before anything is handed over: coordination is then off and this
+// start runs the application itself. One that never listens leaves no
+// connection, and the hand-over fails.
+JoinResult PosixTransport::ReachFirstInstance(const char*& failed) {
+    sockaddr_un address;
+    if (!AddressOf(socketPath, address)) return JoinResult::Later;
+    failed = "trusting the first instance";
+    for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
+        struct stat named;
+        if (lstat(socketPath.c_str(), &named) == 0) {
+            if (!IsUsers(named, S_IFSOCK)) {
+                Trace("single instance: %s is not a socket of this user's", socketPath.c_str());
+                return JoinResult::Failed;
+            }
+            connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (connection < 0) return JoinResult::Later;
+            if (connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                ucred peer;
+                if (!PeerIsUser(connection, peer)) {
+                    Trace("single instance: the listener on %s runs as uid %u", socketPath.c_str(),
+                          static_cast<unsigned>(peer.uid));
+                    CloseDescriptor(connection);
+                    return JoinResult::Failed;
+                }
+                // Watched from now on: an unanswered request ends with the first instance.
+                firstProcess = pidfd_open(peer.pid, 0);
+                return JoinResult::Later;
+            }
+            CloseDescriptor(connection);
+        }
+        // The first instance has its lock but may not listen yet.
+        timespec pause = {0, kConnectPauseNs};
+        nanosleep(&pause, nullptr);
+    }
+    return JoinResult::Later;
 }
 
 bool PosixTransport::Listen(InstanceState& owner, const char*& failed) {
@@ -209,6 +256,13 @@ bool PosixTransport::ReadRequest(Pending& one, bool readable, long long now) {
 bool PosixTransport::AcceptConnection(long long now) {
     int accepted = accept4(listenSocket, nullptr, nullptr, SOCK_CLOEXEC);
     if (accepted < 0) return errno == EAGAIN || errno == EINTR || errno == ECONNABORTED;
+    ucred peer;
+    // Another user's process is told nothing and its request is never read.
+    if (!PeerIsUser(accepted, peer)) {
+        Trace("single instance: a connection from uid %u dropped", static_cast<unsigned>(peer.uid));
+        close(accepted);
+        return true;
+    }
     Pending& one = pending[pendingCount++];
     one.socket = accepted;
     one.deadline = now + kRequestMs;
@@ -251,29 +305,14 @@ void PosixTransport::StopListening() {
 
 bool PosixTransport::HandOver(const StringList& arguments) {
     char area[kPackedArgumentsSize];
-    sockaddr_un address;
-    if (!PackInstanceArguments(arguments, area) || !AddressOf(socketPath, address)) return false;
-    for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
-        connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (connection < 0) return false;
-        if (connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-            // Watched from now on: an unanswered request ends with the first instance.
-            ucred peer;
-            socklen_t size = sizeof peer;
-            if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0) {
-                firstProcess = pidfd_open(peer.pid, 0);
-            }
-            if (!SendAll(connection, area, sizeof area)) return false;
-            Trace("single instance: arguments handed over");
-            return true;
-        }
-        CloseDescriptor(connection);
-        // The first instance has its lock but may not listen yet.
-        timespec pause = {0, kConnectPauseNs};
-        nanosleep(&pause, nullptr);
+    if (!PackInstanceArguments(arguments, area)) return false;
+    if (connection < 0) {
+        Trace("single instance: the first instance does not listen");
+        return false;
     }
-    Trace("single instance: the first instance does not listen");
-    return false;
+    if (!SendAll(connection, area, sizeof area)) return false;
+    Trace("single instance: arguments handed over");
+    return true;
 }
 
 AwaitResult PosixTransport::Await(int& answer) {
@@ -290,6 +329,13 @@ AwaitResult PosixTransport::Await(int& answer) {
     }
     answer = 0;
     return AwaitResult::FirstEnded;
+}
+
+// Coordination off means two instances may run; the user hears why once.
+void PosixTransport::TurnedOff(const char* failed) {
+    char notice[160];
+    snprintf(notice, sizeof notice, "kindling: single instance is off: %s failed\n", failed);
+    os::AppendToStandardError(notice, static_cast<int>(strlen(notice)));
 }
 
 }  // namespace
