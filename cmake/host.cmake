@@ -73,9 +73,11 @@ set_target_properties(kindling_linux PROPERTIES OUTPUT_NAME kindling
 # Not a test: bench/startup.sh runs it and prints the figures.
 add_executable(startup_linux bench/startup_linux.cpp)
 
-# The POSIX seam itself, on real files and threads.
+# The POSIX seam itself, on real files and threads; with the hand-over's
+# folder rules, whose transport file the core's NewInstanceTransport needs.
 add_executable(kindling_posix_tests tests/platform/posix_platform_test.cpp ${KINDLING_POSIX_SEAM_SOURCES}
-    src/platform/posix/rules_posix.cpp "${KINDLING_STRING_TABLE}")
+    src/platform/posix/rules_posix.cpp src/instance/posix/posix_rendezvous.cpp src/instance/posix/posix_transport.cpp
+    "${KINDLING_STRING_TABLE}")
 target_link_libraries(kindling_posix_tests PRIVATE kindling_portable GTest::gtest_main pthread)
 add_test(NAME posix_platform COMMAND kindling_posix_tests)
 

@@ -55,6 +55,10 @@ public:
     // The arguments fit the packed area.
     virtual bool HandOver(const StringList& arguments) = 0;
     virtual AwaitResult Await(int& answer) = 0;
+
+    // Coordination is off because `failed` failed (already traced): where
+    // the platform has somewhere to say so, it does.
+    virtual void TurnedOff(const char*) {}
 };
 
 // A rendezvous name for an executable path too long to name one itself:

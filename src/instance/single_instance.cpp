@@ -19,6 +19,7 @@ void ReleaseInstance(InstanceState& state) {
 // processes take this one for a first instance that never listens.
 bool TurnCoordinationOff(InstanceState& state, const char* failed) {
     Trace("single instance: off, %s failed", failed);
+    if (state.transport) state.transport->TurnedOff(failed);
     ReleaseInstance(state);
     state.singleInstance = false;
     state.isFirstInstance = false;

@@ -53,6 +53,7 @@ public:
         answer = script.answer;
         return script.awaited;
     }
+    void TurnedOff(const char* failed) override { script.calls.push_back(std::string("off: ") + failed); }
 
 private:
     Script& script;
@@ -94,7 +95,8 @@ TEST_F(InstanceCore, AFailedSetUpTurnsCoordinationOffAndReleasesTheTransport) {
         EXPECT_FALSE(state.singleInstance);
         EXPECT_FALSE(state.isFirstInstance);
         EXPECT_EQ(state.transport, nullptr);
-        EXPECT_EQ(script.calls, std::vector<std::string>{"released"});
+        // Told why before it goes, so that the platform can say so.
+        EXPECT_EQ(script.calls, (std::vector<std::string>{std::string("off: ") + c.traced, "released"}));
         EXPECT_EQ(fake.appendedFiles["C:\\trace.txt"], std::string("single instance: off, ") + c.traced + " failed\r\n");
     }
 }

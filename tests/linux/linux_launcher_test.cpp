@@ -4,9 +4,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/pidfd.h>
 #include <sys/inotify.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -83,7 +86,9 @@ protected:
         fs::permissions(app / "probe", fs::perms::owner_all);
         fs::copy(Environment("KINDLING_PROBE_CLASSES"), app / "classes", fs::copy_options::recursive);
     }
-    void TearDown() override { fs::remove_all(root); }
+    void TearDown() override {
+        if (!root.empty()) fs::remove_all(root);
+    }
 
     // An INI whose runtime is the JDK under test unless the lines say otherwise.
     void WriteIni(const std::string& runtimeLines, const std::string& rest = "[Class Path]\nClass Path=classes\n") {
@@ -98,6 +103,10 @@ protected:
     }
 
     Outcome Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment = {}) {
+        return Collect(Start(args, environment));
+    }
+    // Run in two halves, for a test that has something to do meanwhile.
+    pid_t Start(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment = {}) {
         pid_t child = fork();
         if (child == 0) {
             if (chdir(app.c_str()) != 0) _exit(120);
@@ -115,9 +124,13 @@ protected:
             std::vector<std::string> copies = args;
             for (std::string& arg : copies) argv.push_back(arg.data());
             argv.push_back(nullptr);
+            BecomeTheUser();
             execv(exe.c_str(), argv.data());
             _exit(121);
         }
+        return child;
+    }
+    Outcome Collect(pid_t child) {
         Outcome outcome;
         int status = 0;
         waitpid(child, &status, 0);
@@ -140,9 +153,14 @@ protected:
             dup2(inputEnds[0], 0);
             close(pipeEnds[0]);
             close(inputEnds[1]);
+            if (!firstErrors.empty()) {
+                int err = open(firstErrors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                dup2(err, 2);
+            }
             std::string exe = (app / "probe").string();
             char serve[] = "serve";
             char* argv[] = {exe.data(), serve, nullptr};
+            BecomeTheUser();
             execv(exe.c_str(), argv);
             _exit(121);
         }
@@ -176,6 +194,7 @@ protected:
             std::vector<char*> argv = {exe.data()};
             for (std::string& arg : copies) argv.push_back(arg.data());
             argv.push_back(nullptr);
+            BecomeTheUser();
             execv(exe.c_str(), argv.data());
             _exit(121);
         }
@@ -213,7 +232,19 @@ protected:
         return home;
     }
 
+    // In a child about to start the launcher: the user the test runs it as, when not itself.
+    void BecomeTheUser() const {
+        if (runAsUid == 0) return;
+        if (setgroups(0, nullptr) != 0 || setresgid(runAsGid, runAsGid, runAsGid) != 0 ||
+            setresuid(runAsUid, runAsUid, runAsUid) != 0) {
+            _exit(122);
+        }
+    }
+
     fs::path jdk, root, app;
+    fs::path firstErrors;  // where StartServing's standard error goes, when set
+    uid_t runAsUid = 0;  // 0: as the test itself
+    gid_t runAsGid = 0;
 };
 
 TEST_F(LinuxLauncherTest, ExitCodeAndMessageOfEveryPath) {
@@ -493,7 +524,8 @@ TEST_F(LinuxLauncherTest, TheFirstInstanceRemovesItsLockFileAtItsEnd) {
 }
 
 // A client that sent part of a request and waited kept the listener in its
-// read, and every later start waited behind it for ever.
+// read, and every later start waited behind it for ever; then, for the time
+// limit of its request.
 TEST_F(LinuxLauncherTest, APartialRequestDoesNotHoldUpLaterStarts) {
     char pattern[] = "/tmp/kindling-runtime-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -514,7 +546,18 @@ TEST_F(LinuxLauncherTest, APartialRequestDoesNotHoldUpLaterStarts) {
     memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
     ASSERT_EQ(connect(stalled, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(write(stalled, "partial", 7), 7);
-    EXPECT_EQ(Run({"code", "7"}).exitCode, 7);
+    // The later start is answered while the partial request's connection is still open.
+    pid_t later = Start({"code", "7"});
+    int laterEnd = pidfd_open(later, 0);
+    ASSERT_GE(laterEnd, 0);
+    pollfd events[2] = {{laterEnd, POLLIN, 0}, {stalled, POLLIN, 0}};
+    ASSERT_GT(poll(events, 2, -1), 0);
+    EXPECT_EQ(events[1].revents, 0) << "the partial request was dropped before the later start was answered";
+    EXPECT_EQ(Collect(later).exitCode, 7);
+    close(laterEnd);
+    // At its deadline the partial request is dropped unanswered: the end of the stream.
+    char answer[4];
+    EXPECT_EQ(read(stalled, answer, sizeof answer), 0);
     close(stalled);
     EXPECT_EQ(Run({"stop"}).exitCode, 1);
     EXPECT_EQ(Rest(out), "secondary:636f6465,37\nsecondary:73746f70\nmain ends\n");
@@ -642,6 +685,210 @@ TEST_F(LinuxLauncherTest, CopiesInTwoFoldersAreTwoFirstInstances) {
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_TRUE(outcome.Printed("thread:main"));
     EXPECT_EQ(Run({"stop"}).exitCode, 1);
+    EXPECT_EQ(Rest(out), "secondary:73746f70\nmain ends\n");
+    EXPECT_EQ(Wait(first), 0);
+}
+
+// A second user, made for the test: the launcher runs as it and root is the
+// stranger, whose lock, socket, folder or connection the launcher must not trust.
+class LinuxStrangerTest : public LinuxLauncherTest {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "making a second user needs root";
+        if (system("command -v useradd > /dev/null && command -v userdel > /dev/null") != 0)
+            GTEST_SKIP() << "useradd or userdel is missing";
+        LinuxLauncherTest::SetUp();
+        if (HasFatalFailure()) return;
+        user = "kindling-t" + std::to_string(getpid());
+        ASSERT_EQ(system(("useradd --no-create-home --shell /usr/sbin/nologin " + user).c_str()), 0);
+        made = true;
+        const passwd* entry = getpwnam(user.c_str());
+        ASSERT_NE(entry, nullptr);
+        runAsUid = entry->pw_uid;
+        runAsGid = entry->pw_gid;
+        perUser = "/tmp/kindling-" + std::to_string(runAsUid);
+        // The user reaches the application; `mine` is a folder of its own.
+        fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(app / "probe", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                           fs::perms::others_read | fs::perms::others_exec);
+        mine = root / "mine";
+        ASSERT_EQ(mkdir(mine.c_str(), 0700), 0);
+        ASSERT_EQ(chown(mine.c_str(), runAsUid, runAsGid), 0);
+    }
+    void TearDown() override {
+        if (made) {
+            fs::remove_all(perUser);
+            fs::remove_all("/tmp/hsperfdata_" + user);
+            EXPECT_EQ(system(("userdel " + user).c_str()), 0);
+        }
+        LinuxLauncherTest::TearDown();
+    }
+
+    // The socket path the launcher takes in `folder`.
+    std::string SocketIn(const fs::path& folder) const {
+        std::string name = (app / "probe").string();
+        for (char& c : name) {
+            if (c == '/') c = '_';
+        }
+        return (folder / (name + ".socket")).string();
+    }
+    static int Connect(const std::string& path) {
+        int connection = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        if (connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(connection);
+            return -1;
+        }
+        return connection;
+    }
+    static int CountOf(const std::string& text, const std::string& part) {
+        int count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+        return count;
+    }
+    // Serves as the stranger on `listening` until `child` ends: a whole
+    // request is answered with 77. Returns how many bytes it was sent.
+    static size_t Squat(int listening, pid_t child) {
+        int ended = pidfd_open(child, 0);
+        size_t received = 0;
+        for (;;) {
+            pollfd events[2] = {{listening, POLLIN, 0}, {ended, POLLIN, 0}};
+            if (poll(events, 2, -1) <= 0) break;
+            if (events[0].revents & POLLIN) {
+                int connection = accept(listening, nullptr, nullptr);
+                char area[1040];
+                size_t got = 0;
+                for (ssize_t count; got < sizeof area && (count = read(connection, area + got, sizeof area - got)) > 0;)
+                    got += static_cast<size_t>(count);
+                received += got;
+                if (got == sizeof area) {
+                    EXPECT_EQ(write(connection, "\x4d\0\0\0", 4), 4);
+                }
+                close(connection);
+            } else if (events[1].revents) {
+                break;
+            }
+        }
+        close(ended);
+        return received;
+    }
+
+    std::string user, perUser;
+    fs::path mine;
+    bool made = false;
+};
+
+const char kOffNotice[] = "kindling: single instance is off";
+
+// Another user's lock, held, and listening socket under the application's
+// name: the launcher hands them nothing and runs the application itself.
+TEST_F(LinuxStrangerTest, AnotherUsersListenerIsHandedNothing) {
+    WriteSingleInstanceIni();
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        bool filesUnderTheUsersName;
+        int notices;
+    };
+    const Case cases[] = {
+        // Anyone may write into a shared runtime directory: the per-user folder serves instead.
+        {"in a shared folder", 01777, false, 0},
+        // The user's own folder and files (root can give them away), but root's listener.
+        {"under the user's name", 0700, true, 1},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path folder = root / ("runtime-" + std::to_string(round++));
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(chown(folder.c_str(), runAsUid, runAsGid), 0);
+        ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+        const std::string socketPath = SocketIn(folder);
+        int lock = open((socketPath + ".lock").c_str(), O_RDWR | O_CREAT, 0666);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(fchmod(lock, 0666), 0);
+        ASSERT_EQ(flock(lock, LOCK_EX), 0);
+        int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+        memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+        ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(listen(listening, 4), 0);
+        ASSERT_EQ(chmod(socketPath.c_str(), 0777), 0);
+        if (c.filesUnderTheUsersName) {
+            ASSERT_EQ(fchown(lock, runAsUid, runAsGid), 0);
+            ASSERT_EQ(chown(socketPath.c_str(), runAsUid, runAsGid), 0);
+        }
+        fs::path trace = mine / "trace.txt";
+        pid_t victim = Start({"own"}, {{"XDG_RUNTIME_DIR", folder.string()}, {"KINDLING_TRACE", trace.string()}});
+        EXPECT_EQ(Squat(listening, victim), 0u) << "the stranger was sent the arguments";
+        Outcome outcome = Collect(victim);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err << ReadText(trace);
+        EXPECT_TRUE(outcome.Printed("arg:6f776e")) << "the application ran itself";
+        EXPECT_EQ(CountOf(outcome.err, kOffNotice), c.notices) << outcome.err;
+        close(listening);
+        close(lock);
+        fs::remove(trace);
+    }
+}
+
+// A folder of root's under the user's per-user name, and a runtime directory
+// anyone may write into: coordination is off, so both starts run the
+// application; each says so once, and the trace says why.
+TEST_F(LinuxStrangerTest, ASquattedPerUserFolderTurnsCoordinationOffAndSaysSo) {
+    WriteSingleInstanceIni();
+    ASSERT_EQ(mkdir(perUser.c_str(), 0700), 0);
+    fs::path shared = root / "shared";
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    fs::path trace = mine / "trace.txt";
+    firstErrors = root / "first-stderr";
+    setenv("XDG_RUNTIME_DIR", shared.c_str(), 1);
+    setenv("KINDLING_TRACE", trace.c_str(), 1);
+    FILE* out = nullptr;
+    pid_t first = StartServing(out);
+    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("KINDLING_TRACE");
+    ASSERT_GT(first, 0);
+    Outcome second = Run({"second"}, {{"XDG_RUNTIME_DIR", shared.string()}, {"KINDLING_TRACE", trace.string()}});
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_TRUE(second.Printed("arg:7365636f6e64")) << "the second start ran the application";
+    kill(first, SIGTERM);
+    Wait(first);
+    Rest(out);
+    EXPECT_EQ(CountOf(second.err, kOffNotice), 1) << second.err;
+    EXPECT_EQ(CountOf(ReadText(firstErrors), kOffNotice), 1) << ReadText(firstErrors);
+    std::string lines = ReadText(trace);
+    EXPECT_EQ(CountOf(lines, perUser + " is not a folder of this user's alone"), 2) << lines;
+    EXPECT_EQ(CountOf(lines, "single instance: off"), 2) << lines;
+}
+
+// The first instance runs as the user; root, a stranger to it, connects and
+// sends a whole request: it is dropped unread and unanswered.
+TEST_F(LinuxStrangerTest, TheFirstInstanceDropsAnotherUsersRequestUnread) {
+    WriteSingleInstanceIni();
+    setenv("XDG_RUNTIME_DIR", mine.c_str(), 1);
+    FILE* out = nullptr;
+    pid_t first = StartServing(out);
+    unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_GT(first, 0);
+    int stranger = Connect(SocketIn(mine));
+    ASSERT_GE(stranger, 0);
+    // "x", its NUL and the closing NUL. The first instance may have closed the
+    // connection already, which the sender learns of as a broken pipe.
+    char area[1040] = "x";
+    ssize_t sent = send(stranger, area, sizeof area, MSG_NOSIGNAL);
+    EXPECT_TRUE(sent == static_cast<ssize_t>(sizeof area) || (sent < 0 && errno == EPIPE)) << strerror(errno);
+    // Closed without an answer; closed on unread bytes, it is reset.
+    char answer[4];
+    ssize_t got = read(stranger, answer, sizeof answer);
+    EXPECT_TRUE(got == 0 || (got < 0 && errno == ECONNRESET)) << "the stranger was answered: " << got;
+    close(stranger);
+    EXPECT_EQ(Run({"stop"}, {{"XDG_RUNTIME_DIR", mine.string()}}).exitCode, 1);
     EXPECT_EQ(Rest(out), "secondary:73746f70\nmain ends\n");
     EXPECT_EQ(Wait(first), 0);
 }

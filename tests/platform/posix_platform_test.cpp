@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "framework/kstring.h"
 #include "framework/string_list.h"
+#include "instance/posix/posix_rendezvous.h"
 #include "platform/os_files.h"
 #include "platform/os_process.h"
 #include "platform/os_sync.h"
@@ -301,6 +303,82 @@ TEST_F(PosixPlatformTest, LocksAndEventsWithinTheProcess) {
     thread = os::StartThread(0, TryLock, mutex);
     EXPECT_EQ(os::JoinThread(thread), static_cast<unsigned long>(os::LockResult::Acquired));
     os::CloseObject(mutex);
+}
+
+// Where the single-instance socket may go: a folder nobody else can write
+// into, else the per-user one, which must be ours alone; a link is neither.
+TEST_F(PosixPlatformTest, TheRuntimeFolderIsOneNobodyElseMayWriteInto) {
+    const bool isRoot = geteuid() == 0;
+    const std::string given = (root / "runtime").string(), perUser = (root / "per-user").string();
+    auto folder = [](const std::string& path, mode_t mode) {
+        ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    };
+    auto strangers = [](const std::string& path) { ASSERT_EQ(lchown(path.c_str(), 65534, 65534), 0); };
+    struct Case {
+        const char* name;
+        bool needsRoot;
+        std::function<void()> prepare;
+        bool useGiven;  // else the per-user folder, when found
+        bool found;
+    };
+    const Case cases[] = {
+        {"the user's own", false, [&] { folder(given, 0700); }, true, true},
+        {"readable by all", false, [&] { folder(given, 0755); }, true, true},
+        {"shared, sticky", false, [&] { folder(given, 01777); }, false, true},
+        {"group-writable", false, [&] { folder(given, 0770); }, false, true},
+        {"a link to the user's own", false,
+         [&] {
+             folder(given + "-real", 0700);
+             fs::create_symlink(given + "-real", given);
+         },
+         false, true},
+        {"a file", false, [&] { std::ofstream(given) << "x"; }, false, true},
+        {"missing", false, [] {}, false, true},
+        {"another user's", true,
+         [&] {
+             folder(given, 0700);
+             strangers(given);
+         },
+         false, true},
+        {"per-user folder another user's", true,
+         [&] {
+             folder(perUser, 0700);
+             strangers(perUser);
+         },
+         false, false},
+        {"per-user folder open to the group", false, [&] { folder(perUser, 0750); }, false, false},
+        {"per-user folder a link", false,
+         [&] {
+             folder(perUser + "-real", 0700);
+             fs::create_symlink(perUser + "-real", perUser);
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && !isRoot) {
+            printf("skipped \"%s\": changing a folder's owner needs root\n", c.name);
+            continue;
+        }
+        for (const char* name : {"runtime", "runtime-real", "per-user", "per-user-real"}) fs::remove_all(root / name);
+        c.prepare();
+        String chosen;
+        EXPECT_EQ(ChooseRuntimeFolder(given.c_str(), perUser.c_str(), chosen), c.found);
+        if (!c.found) continue;
+        EXPECT_STREQ(chosen.c_str(), c.useGiven ? given.c_str() : perUser.c_str());
+        struct stat made;
+        ASSERT_EQ(lstat(chosen.c_str(), &made), 0);
+        EXPECT_TRUE(S_ISDIR(made.st_mode));
+        if (!c.useGiven) {
+            EXPECT_EQ(made.st_mode & 0777, 0700u) << "made for the user alone";
+        }
+    }
+    // No runtime directory set: straight to the per-user folder.
+    fs::remove_all(perUser);
+    String chosen;
+    EXPECT_TRUE(ChooseRuntimeFolder("", perUser.c_str(), chosen));
+    EXPECT_STREQ(chosen.c_str(), perUser.c_str());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The Linux hand-over's system calls: whole reads and writes on a socket,
-// the folder and the names the rendezvous takes.
+// the folder and the names the rendezvous takes, and whose they are.
 #include "instance/posix/posix_rendezvous.h"
 
 #include <errno.h>
@@ -14,16 +14,13 @@
 
 #include "instance/instance_transport.h"
 #include "platform/os_process.h"
+#include "state/trace.h"
 
-namespace {
-
-long long NowMs() {
+long long MonotonicMs() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
-
-}  // namespace
 
 void CloseDescriptor(int& descriptor) {
     if (descriptor >= 0) close(descriptor);
@@ -32,9 +29,9 @@ void CloseDescriptor(int& descriptor) {
 
 bool ReadAll(int descriptor, void* data, size_t size, int limitMs) {
     auto* bytes = static_cast<char*>(data);
-    const long long deadline = NowMs() + limitMs;
+    const long long deadline = MonotonicMs() + limitMs;
     while (size > 0) {
-        long long left = limitMs < 0 ? -1 : deadline - NowMs();
+        long long left = limitMs < 0 ? -1 : deadline - MonotonicMs();
         if (limitMs >= 0 && left <= 0) return false;
         pollfd ready = {descriptor, POLLIN, 0};
         int polled = poll(&ready, 1, static_cast<int>(left));
@@ -61,15 +58,46 @@ bool SendAll(int descriptor, const void* data, size_t size) {
     return true;
 }
 
-bool RuntimeFolder(String& folder) {
-    if (os::ReadEnvironment("XDG_RUNTIME_DIR", folder) && !folder.IsEmpty()) return true;
-    char name[64];
-    snprintf(name, sizeof name, "/tmp/kindling-%u", static_cast<unsigned>(getuid()));
-    folder = name;
-    mkdir(name, 0700);
+bool IsUsers(const char* path, mode_t type) {
     struct stat info;
-    // Someone else's folder of that name is no place for our socket.
-    return lstat(name, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & 077) == 0;
+    return lstat(path, &info) == 0 && IsUsers(info, type);
+}
+
+bool IsUsers(const struct stat& info, mode_t type) {
+    return (info.st_mode & S_IFMT) == type && info.st_uid == getuid();
+}
+
+bool PeerIsUser(int connection, ucred& peer) {
+    socklen_t size = sizeof peer;
+    return getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid();
+}
+
+bool ChooseRuntimeFolder(const String& runtimeDir, const String& perUser, String& folder) {
+    struct stat info;
+    // Anyone who may write into the folder may put a lock and a socket of
+    // their own there under our names and be handed our arguments.
+    if (!runtimeDir.IsEmpty()) {
+        if (lstat(runtimeDir.c_str(), &info) == 0 && IsUsers(info, S_IFDIR) && (info.st_mode & 022) == 0) {
+            folder = runtimeDir;
+            return true;
+        }
+        Trace("single instance: %s is not a folder of this user's alone", runtimeDir.c_str());
+    }
+    mkdir(perUser.c_str(), 0700);
+    if (lstat(perUser.c_str(), &info) == 0 && IsUsers(info, S_IFDIR) && (info.st_mode & 077) == 0) {
+        folder = perUser;
+        return true;
+    }
+    Trace("single instance: %s is not a folder of this user's alone", perUser.c_str());
+    return false;
+}
+
+bool RuntimeFolder(String& folder) {
+    String runtimeDir;
+    os::ReadEnvironment("XDG_RUNTIME_DIR", runtimeDir);
+    char perUser[64];
+    snprintf(perUser, sizeof perUser, "/tmp/kindling-%u", static_cast<unsigned>(getuid()));
+    return ChooseRuntimeFolder(runtimeDir, perUser, folder);
 }
 
 String SocketPathFor(const String& folder, const String& modulePath) {
