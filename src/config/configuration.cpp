@@ -40,7 +40,7 @@ void ApplyJvmSource(LaunchState& launcher, const String& value) {
 bool GetModulePath(const LaunchState& launcher, String& path) {
     unsigned long error = 0;
     if (os::ModuleFileName(path, error)) return true;
-    ShowErrorCode(launcher.splash.ownerWindow, IDS_WINDOWS_EXCEPTION, IDS_MODULE_PATH_FAILED, static_cast<int>(error));
+    ShowSystemError(launcher.splash.ownerWindow, IDS_MODULE_PATH_FAILED, static_cast<int>(error));
     return false;
 }
 

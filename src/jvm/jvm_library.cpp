@@ -25,7 +25,7 @@ bool LoadJvmLibrary(LaunchState& launcher) {
     }
     if (!launcher.vm.createJavaVmEntry || !launcher.vm.defaultInitArgsEntry) {
         Trace("the JVM library lacks its entry points (%s: error %lu)", error.call, error.code);
-        ShowErrorCode(launcher.splash.ownerWindow, IDS_WINDOWS_EXCEPTION, IDS_NO_CREATE_JAVA_VM, static_cast<int>(error.code));
+        ShowSystemError(launcher.splash.ownerWindow, IDS_NO_CREATE_JAVA_VM, static_cast<int>(error.code));
         return false;
     }
     PublishRuntimeLocation(launcher);

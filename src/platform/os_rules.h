@@ -21,6 +21,9 @@ struct PlatformRules {
     bool javaHomeFirst;              // JAVA_HOME before the installed runtimes
     bool pathsIgnoreCase;            // "A.txt" and "a.txt" name one file
     const char* lineEnd;             // of the lines the launcher writes
+    // The box of a failed system call, "%s" its description and "%d" the
+    // error number; null: the string table's text (Windows' own words).
+    const char* systemErrorFrame;
 };
 const PlatformRules& Rules();
 

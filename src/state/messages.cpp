@@ -1,6 +1,7 @@
 #include "state/messages.h"
 
 #include "platform/os_process.h"
+#include "platform/os_rules.h"
 
 namespace {
 constexpr unsigned kErrorBoxStyle = 0x10;  // MB_ICONERROR | MB_OK
@@ -38,6 +39,16 @@ void ShowErrorFormat2(os::Handle owner, const String& format, const FormatArg& f
 void ShowErrorCode(os::Handle owner, unsigned frameId, unsigned descriptionId, int code) {
     String description = LoadTextResource(descriptionId);
     ShowErrorFormat2(owner, LoadTextResource(frameId), description, code);
+}
+
+void ShowSystemError(os::Handle owner, unsigned descriptionId, int code) {
+    const char* frame = os::Rules().systemErrorFrame;
+    if (frame) {
+        String description = LoadTextResource(descriptionId);
+        ShowErrorFormat2(owner, frame, description, code);
+    } else {
+        ShowErrorCode(owner, IDS_WINDOWS_EXCEPTION, descriptionId, code);
+    }
 }
 
 String FormatTextResource(unsigned id, const FormatArg* args, int count) {

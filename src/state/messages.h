@@ -20,5 +20,9 @@ void ShowErrorFormat2(os::Handle owner, const String& format, const FormatArg& f
 // as in "Windows exception: %s (errno = %d).\n".
 void ShowErrorCode(os::Handle owner, unsigned frameId, unsigned descriptionId, int code);
 
+// A system call that failed: its description and error number in the
+// platform's frame ("Windows exception: ..." on Windows).
+void ShowSystemError(os::Handle owner, unsigned descriptionId, int code);
+
 // A string-table text with its placeholders filled.
 String FormatTextResource(unsigned id, const FormatArg* args, int count);

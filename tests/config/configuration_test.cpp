@@ -35,15 +35,25 @@ TEST_F(ConfigurationTest, IniPathOfAFolderWhoseNameEndsInATrailBackslash) {
     EXPECT_STREQ(IniPathFor("C:\\a.b\\\x95\x5C").c_str(), "C:\\a.b\\\x95\x5C.ini");
 }
 
-TEST_F(ConfigurationTest, ModulePathFailureShowsBox202With208) {
-    fake.modulePathError = 5;
-    Launcher launcher;
-    launcher.splash.ownerWindow = reinterpret_cast<os::Handle>(0x42);
-    String path;
-    EXPECT_FALSE(GetIniPath(launcher, path));
-    ASSERT_EQ(fake.boxes.size(), 1u);
-    EXPECT_EQ(fake.boxes[0].text, "Windows exception: failed to get the module path (errno = 5).\n");
-    EXPECT_EQ(fake.boxes[0].owner, launcher.splash.ownerWindow);
+TEST_F(ConfigurationTest, ModulePathFailureShowsBox202With208InThePlatformsWords) {
+    struct Case { bool posix; unsigned long error; const char* box; };
+    const Case cases[] = {
+        {false, 5, "Windows exception: failed to get the module path (errno = 5).\n"},
+        // ENAMETOOLONG: the executable's path is past PATH_MAX.
+        {true, 36, "System error: failed to get the module path (errno = 36).\n"},
+    };
+    for (const Case& c : cases) {
+        ResetFake();
+        Fake().posixRules = c.posix;
+        Fake().modulePathError = c.error;
+        Launcher launcher;
+        launcher.splash.ownerWindow = reinterpret_cast<os::Handle>(0x42);
+        String path;
+        EXPECT_FALSE(GetIniPath(launcher, path));
+        ASSERT_EQ(Fake().boxes.size(), 1u);
+        EXPECT_EQ(Fake().boxes[0].text, c.box);
+        EXPECT_EQ(Fake().boxes[0].owner, launcher.splash.ownerWindow);
+    }
 }
 
 TEST_F(ConfigurationTest, ValuesOfAnyLengthAreReadWhole) {

@@ -52,6 +52,16 @@ TEST_F(JvmLibraryTest, LoadingFailuresShowTheirBoxesAndTraceTheFailedCall) {
     }
 }
 
+TEST_F(JvmLibraryTest, OnLinuxAMissingEntryPointIsASystemError) {
+    fake.posixRules = true;
+    fake.libraries["/opt/jre/lib/server/libjvm.so"] = {0, {}};
+    Launcher launcher;
+    launcher.runtime.jvmLibraryPath = "/opt/jre/lib/server/libjvm.so";
+    EXPECT_FALSE(LoadJvmLibrary(launcher));
+    ASSERT_EQ(fake.boxes.size(), 1u);
+    EXPECT_EQ(fake.boxes[0].text, "System error: cannot find CreateJavaVM JNI (errno = 127).\n");
+}
+
 TEST_F(JvmLibraryTest, LoadedLibraryPublishesItsLocation) {
     fake.libraries["C:\\Java\\jre\\bin\\client\\jvm.dll"] = {0, {"JNI_CreateJavaVM", "JNI_GetDefaultJavaVMInitArgs"}};
     Launcher launcher;

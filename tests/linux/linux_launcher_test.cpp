@@ -1,6 +1,8 @@
 // dist/linux/kindling end to end against one real JDK (KINDLING_TEST_JDK):
 // each test lays out an application folder with a copy of the executable and
 // its INI file, starts it as its own process and reads what it left behind.
+#include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -71,6 +73,26 @@ std::string Hex(const std::string& bytes) {
     return out;
 }
 
+// Everything below a folder, one component at a time: a folder chain deeper
+// than PATH_MAX cannot be removed by its whole path. Links are not followed.
+void RemoveBelow(int folder) {
+    DIR* listing = fdopendir(dup(folder));
+    if (!listing) return;
+    while (dirent* entry = readdir(listing)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        int below = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (below >= 0) {
+            RemoveBelow(below);
+            close(below);
+            unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+        } else {
+            unlinkat(folder, name.c_str(), 0);
+        }
+    }
+    closedir(listing);
+}
+
 class LinuxLauncherTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -87,7 +109,13 @@ protected:
         fs::copy(Environment("KINDLING_PROBE_CLASSES"), app / "classes", fs::copy_options::recursive);
     }
     void TearDown() override {
-        if (!root.empty()) fs::remove_all(root);
+        if (root.empty()) return;
+        int top = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (top >= 0) {
+            RemoveBelow(top);
+            close(top);
+        }
+        fs::remove_all(root);
     }
 
     // An INI whose runtime is the JDK under test unless the lines say otherwise.
@@ -292,6 +320,43 @@ TEST_F(LinuxLauncherTest, ExitCodeAndMessageOfEveryPath) {
 }
 
 // dlopen would refuse it with the loader's words; the launcher says it plainly.
+// The folders are made and entered one component at a time: every call that
+// takes the whole path refuses it.
+TEST_F(LinuxLauncherTest, AnExecutablePathPastPathMaxIsASystemError) {
+    const std::string component(200, 'd');
+    const int depth = 24;  // 24 * 201 characters: past 4096
+    int folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    for (int i = 0; i < depth; ++i) {
+        ASSERT_EQ(mkdirat(folder, component.c_str(), 0700), 0) << strerror(errno);
+        int below = openat(folder, component.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(below, 0);
+        close(folder);
+        folder = below;
+    }
+    std::string image = ReadText(Environment("KINDLING_EXE"));
+    int exe = openat(folder, "probe", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0700);
+    ASSERT_GE(exe, 0);
+    ASSERT_EQ(write(exe, image.data(), image.size()), static_cast<ssize_t>(image.size()));
+    close(exe);
+    pid_t child = fork();
+    if (child == 0) {
+        int err = open((root / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(err, 2);
+        if (fchdir(folder) != 0) _exit(120);
+        char name[] = "./probe";
+        char* argv[] = {name, nullptr};
+        execv(name, argv);
+        _exit(121);
+    }
+    close(folder);
+    int exitCode = Wait(child);
+    std::string err = ReadText(root / "stderr");
+    EXPECT_EQ(exitCode, 255) << err;
+    EXPECT_NE(err.find("System error: failed to get the module path (errno = 36).\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Windows"), std::string::npos) << err;
+}
+
 TEST_F(LinuxLauncherTest, ARuntimeOfTheOtherWordSizeIsNamedAsSuch) {
     fs::path home = root / "jdk32";
     WriteText(home / "release", "JAVA_VERSION=\"17.0.2\"\n");

@@ -18,4 +18,5 @@ const os::PlatformRules kPosixRules = {
     true,
     false,
     "\n",
+    "System error: %s (errno = %d).\n",
 };

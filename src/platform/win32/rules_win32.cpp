@@ -17,4 +17,5 @@ const os::PlatformRules kWin32Rules = {
     false,
     true,
     "\r\n",
+    nullptr,
 };
