@@ -4,6 +4,7 @@ set(KINDLING_PORTABLE_SOURCES
     src/framework/kstring.cpp
     src/framework/string_list.cpp
     src/framework/format.cpp
+    src/framework/utf8.cpp
     src/launcher/launcher.cpp
     src/launcher/command_line.cpp
     src/state/messages.cpp
@@ -17,6 +18,7 @@ set(KINDLING_PORTABLE_SOURCES
     src/jre/missing_jre_dialog.cpp
     src/jvm/jvm_library.cpp
     src/jvm/vm_options.cpp
+    src/jvm/vm_bytes.cpp
     src/jvm/memory_sizes.cpp
     src/jvm/class_path.cpp
     src/jvm/vm_hooks.cpp

@@ -72,5 +72,6 @@
 #define IDS_VM_EXITED                   243 /* %d = exit code */
 #define IDS_VM_ABORTED                  244
 #define IDS_STACK_TOO_LARGE             245 /* %s = -Xss option, %s = word size, %d = bytes */
+#define IDS_VM_CANNOT_READ_PATH         246 /* %s = the path */
 
 #endif /* KINDLING_RESOURCE_H */

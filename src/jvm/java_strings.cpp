@@ -8,7 +8,7 @@ jstring NewJavaString(JNIEnv* env, const String& text) {
     int length = text.Length();
     jchar* chars = static_cast<jchar*>(malloc(sizeof(jchar) * static_cast<size_t>(length + 1)));
     if (!chars) return nullptr;
-    int count = os::DecodeAnsi(text.c_str(), length, chars, length);
+    int count = os::DecodeText(text.c_str(), length, chars, length);
     jstring result = (count > 0 || length == 0) ? env->NewString(chars, count) : nullptr;
     free(chars);
     return result;

@@ -7,6 +7,7 @@
 #include "jre/runtime_search.h"
 #include "jvm/class_path.h"
 #include "jvm/jvm.h"
+#include "jvm/vm_bytes.h"
 #include "platform/os_process.h"
 #include "platform/os_rules.h"
 #include "platform/os_text.h"
@@ -144,6 +145,7 @@ bool AssembleVmOptions(LaunchState& launcher) {
     if (Tracing()) {
         for (int i = 0; i < launcher.vm.options.Count(); ++i) Trace("VM option: %s", launcher.vm.options[i].c_str());
     }
+    if (!ConvertOptionsForVm(launcher)) return false;
     launcher.streams.outputFile = ReadIniValue(iniPath, ini::kApplicationSection, ini::kOutputFile);
     launcher.streams.errorFile = ReadIniValue(iniPath, ini::kApplicationSection, ini::kErrorFile);
     return true;

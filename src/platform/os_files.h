@@ -19,6 +19,10 @@ bool ResolvedPath(const char* path, String& resolved);
 // there or cannot be opened.
 bool FileIdentity(const char* path, unsigned long long& volume, unsigned long long& index);
 
+// An existing path with each component the VM could not read by its name
+// (ToVmBytes) replaced by its short (8.3) name; false where a component
+// has none, or the platform has no short names.
+bool ShortPathWhereNeeded(const char* path, String& shortPath);
 // At most `size` bytes from the start of a file; false when it cannot be read.
 bool ReadFileStart(const char* path, unsigned long size, String& content);
 // Appends the bytes to a file, creating it when missing; failures are ignored.

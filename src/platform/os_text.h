@@ -1,22 +1,29 @@
-// Text in the platform's own encoding: the ANSI code page on Windows, UTF-8 on
-// Linux. Every character scan of the launch logic steps through CharSize.
+// The launcher's text is UTF-8 on every platform; the Windows seam converts
+// at the system's calls. Every character scan of the launch logic steps
+// through CharSize.
 #pragma once
 
 #include <stdarg.h>
 
+class String;
+
 namespace os {
 
-// Bytes taken by the character that starts at p, in the process's ANSI code
-// page: 2 for a lead byte followed by a trail byte, else 1 (0 at the NUL).
+// Bytes taken by the character that starts at p (0 at the NUL).
 int CharSize(const char* p);
 
-// True when the character of `size` bytes at p is white space (C1_SPACE of
-// the thread's locale).
+// True when the character of `size` bytes at p is white space (on Windows
+// C1_SPACE of the thread's locale).
 bool IsSpaceChar(const char* p, int size);
 
-// Text of the ANSI code page as UTF-16; returns the units written, at most
-// capacity (length units always suffice).
-int DecodeAnsi(const char* text, int length, unsigned short* out, int capacity);
+// The text as UTF-16; returns the units written, at most capacity (length
+// units always suffice).
+int DecodeText(const char* text, int length, unsigned short* out, int capacity);
+
+// The text in the bytes the Java VM reads its options in: the ANSI code page
+// on Windows, UTF-8 elsewhere. False when a character has no byte form there
+// (bytes then holds '?' in its place).
+bool ToVmBytes(const char* text, String& bytes);
 
 // printf-style text of a va_list into buffer (size bytes, NUL included), by
 // the C runtime's rules; the count written or -1.

@@ -124,7 +124,7 @@ TEST_F(PosixPlatformTest, TextIsUtf8) {
     for (const Case& c : cases) {
         int length = static_cast<int>(strlen(c.text));
         unsigned short out[16];
-        int count = os::DecodeAnsi(c.text, length, out, length);
+        int count = os::DecodeText(c.text, length, out, length);
         EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(out), static_cast<size_t>(count)), c.decoded) << c.text;
         std::vector<int> sizes;
         for (const char* p = c.text; *p; p += os::CharSize(p)) sizes.push_back(os::CharSize(p));

@@ -12,6 +12,13 @@ namespace os {
 
 bool PathExists(const char* path) { return Fake().files.count(path) > 0; }
 
+bool ShortPathWhereNeeded(const char* path, String& shortPath) {
+    auto found = Fake().shortPaths.find(path);
+    if (found == Fake().shortPaths.end()) return false;
+    shortPath = found->second.c_str();
+    return true;
+}
+
 // A file's place in the fake's ordered set, after its links.
 bool FileIdentity(const char* path, unsigned long long& volume, unsigned long long& index) {
     auto link = Fake().links.find(path);

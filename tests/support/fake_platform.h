@@ -60,6 +60,8 @@ struct PostedMessage {
 struct FakeSystem {
     FakeSystem();  // with the product's string table
     bool codePage932 = false;  // lead bytes 0x81-0x9F and 0xE0-0xFC
+    bool vmReadsAscii = false;  // ToVmBytes: every byte past 0x7F has no form for the VM
+    std::map<std::string, std::string> shortPaths;  // ShortPathWhereNeeded's answers
     long long charSteps = 0;   // calls of os::CharSize: the work of every character scan
     int environmentReads = 0;  // calls of os::ReadEnvironment
     std::string commandLine = "run.exe";

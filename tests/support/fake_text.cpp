@@ -3,6 +3,10 @@
 
 #include <stdio.h>
 
+#include <string>
+
+#include "framework/kstring.h"
+
 namespace {
 
 bool IsLead932(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
@@ -23,10 +27,22 @@ bool IsSpaceChar(const char* p, int size) {
 }
 
 // Each byte is the character of the same number (Latin-1).
-int DecodeAnsi(const char* text, int length, unsigned short* out, int capacity) {
+int DecodeText(const char* text, int length, unsigned short* out, int capacity) {
     int count = 0;
     for (int i = 0; i < length && count < capacity; ++i) out[count++] = static_cast<unsigned char>(text[i]);
     return count;
+}
+
+bool ToVmBytes(const char* text, String& bytes) {
+    std::string copy = text;
+    bool whole = true;
+    for (char& c : copy) {
+        if (!Fake().vmReadsAscii || static_cast<unsigned char>(c) < 0x80) continue;
+        c = '?';
+        whole = false;
+    }
+    bytes = copy.c_str();
+    return whole;
 }
 
 int FormatArgumentList(char* buffer, int size, const char* format, va_list args) {

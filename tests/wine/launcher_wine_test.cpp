@@ -168,8 +168,10 @@ TEST_F(CodePage932, OverrideMakesAFolderEndingInATrailBackslashCurrent) {
     WriteFileBytes(folder / "probe.ini",
                    "[Java Runtime Environment]\r\nMain Class=jp.\x95\x5C.App\r\n[Application]\r\nOverride WorkingDir=Yes\r\n");
     std::string report = RunProbe(folder / "probe.exe", "configuration", "probe.exe", start.Path());
-    EXPECT_NE(report.find("ini=" + folder.Path() + "\\probe.ini\n"), std::string::npos) << report;
-    EXPECT_NE(report.find("main=jp/\x95\x5C/App\n"), std::string::npos) << report;
+    // The launcher's text is UTF-8: the character, not its two bytes.
+    EXPECT_NE(report.find("ini=" + AnsiToUtf8(folder.Path()) + "\\probe.ini\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("main=jp/" + AnsiToUtf8("\x95\x5C") + "/App\n"), std::string::npos) << report;
+    // The probe reads the directory through the ANSI call.
     EXPECT_NE(report.find("cwd=" + folder.Path() + "\n"), std::string::npos) << report;
 }
 
@@ -181,7 +183,7 @@ TEST_F(CodePage932, ProgramNamedWithATrailBackslashKeepsItsFolder) {
     ASSERT_TRUE(CopyProgram(ThisExe(), program));
     WriteFileBytes(program + ".ini", "[Java Runtime Environment]\r\nMain Class=A\r\n[Application]\r\nOverride WorkingDir=yes\r\n");
     std::string report = RunProbe(program, "configuration", "probe", start.Path());
-    EXPECT_NE(report.find("ini=" + program + ".ini\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("ini=" + AnsiToUtf8(program) + ".ini\n"), std::string::npos) << report;
     EXPECT_NE(report.find("cwd=" + folder.Path() + "\n"), std::string::npos) << report;
 }
 

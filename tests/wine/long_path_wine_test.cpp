@@ -68,9 +68,9 @@ TEST(LongPaths, ProfileValuesAreReadAndWrittenInADeepFolder) {
 
 // Wine's shell names no folder past MAX_PATH (neither ILCreateFromPathW nor
 // a parse level by level gets there), so the picker cannot reach one here;
-// up to the limit the path comes whole, and a name the ANSI code page
-// cannot write is refused rather than turned into question marks.
-TEST(PickedFolders, PathIsReadWholeOrRefused) {
+// up to the limit the path comes whole, in UTF-8 even where the ANSI code
+// page has no character for a name's.
+TEST(PickedFolders, PathIsReadWholeInUtf8) {
     TempFolder folder;
     std::string nearLimit = MakeLongFolder(folder.Path(), 200);
     nearLimit += "\\" + std::string(255 - nearLimit.size(), 'n');
@@ -82,7 +82,7 @@ TEST(PickedFolders, PathIsReadWholeOrRefused) {
         {"short", std::wstring(folder.Path().begin(), folder.Path().end()), true},
         {"up to the limit", std::wstring(nearLimit.begin(), nearLimit.end()), true},
         {"not in the code page",
-         std::wstring(folder.Path().begin(), folder.Path().end()) + L"\\pick-\u0905\u0906", false},
+         std::wstring(folder.Path().begin(), folder.Path().end()) + L"\\pick-\u0905\u0906", true},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -91,7 +91,9 @@ TEST(PickedFolders, PathIsReadWholeOrRefused) {
         ASSERT_NE(item, nullptr);
         String read;
         EXPECT_EQ(FolderPathOf(item, read), c.usable);
-        EXPECT_EQ(std::string(read.c_str()), c.usable ? std::string(c.path.begin(), c.path.end()) : "");
+        char utf8[1024] = "";
+        WideCharToMultiByte(CP_UTF8, 0, c.path.c_str(), -1, utf8, sizeof utf8, nullptr, nullptr);
+        EXPECT_EQ(std::string(read.c_str()), c.usable ? std::string(utf8) : "");
         ILFree(item);
     }
 }

@@ -4,23 +4,28 @@
 
 int Dialog::DoModal(HWND owner) {
     LPARAM self = reinterpret_cast<LPARAM>(this);
-    if (unicode_) {
-        return static_cast<int>(
-            DialogBoxParamW(appModule.Instance(), MAKEINTRESOURCEW(templateId_), owner, Procedure, self));
-    }
     return static_cast<int>(
-        DialogBoxParamA(appModule.Instance(), MAKEINTRESOURCEA(templateId_), owner, Procedure, self));
+        DialogBoxParamW(appModule.Instance(), MAKEINTRESOURCEW(templateId_), owner, Procedure, self));
+}
+
+void Dialog::SetItemText(int id, const char* text) {
+    int units = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    auto* wide = units > 0 ? static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, sizeof(wchar_t) * units)) : nullptr;
+    if (!wide) return;
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, units);
+    SetDlgItemTextW(window_, id, wide);
+    HeapFree(GetProcessHeap(), 0, wide);
 }
 
 INT_PTR CALLBACK Dialog::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
-        SetWindowLongPtrA(window, DWLP_USER, lParam);
+        SetWindowLongPtrW(window, DWLP_USER, lParam);
         auto* self = reinterpret_cast<Dialog*>(lParam);
         self->window_ = window;
         return self->OnInitDialog();
     }
     // WM_SETFONT and a few others come before WM_INITDIALOG, with no object yet.
-    auto* self = reinterpret_cast<Dialog*>(GetWindowLongPtrA(window, DWLP_USER));
+    auto* self = reinterpret_cast<Dialog*>(GetWindowLongPtrW(window, DWLP_USER));
     if (!self) return FALSE;
     if (message == WM_NCDESTROY) {
         self->window_ = nullptr;

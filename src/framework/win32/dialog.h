@@ -7,8 +7,8 @@
 
 class Dialog {
 public:
-    // A Unicode dialog's controls keep text the ANSI code page cannot hold.
-    explicit Dialog(int templateId, bool unicode = false) : templateId_(templateId), unicode_(unicode) {}
+    // Unicode dialogs: their controls keep text the ANSI code page cannot hold.
+    explicit Dialog(int templateId) : templateId_(templateId) {}
     Dialog(const Dialog&) = delete;
     Dialog& operator=(const Dialog&) = delete;
 
@@ -29,12 +29,13 @@ protected:
 
     void EndDialog(int result) { ::EndDialog(window_, result); }
     HWND Item(int id) const { return GetDlgItem(window_, id); }
+    // The launcher's UTF-8 text into a control.
+    void SetItemText(int id, const char* text);
 
 private:
     static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     int templateId_;
-    bool unicode_;
     HWND window_ = nullptr;
 };
 

@@ -13,14 +13,13 @@ OnDemandLibrary ole32("ole32.dll");
 // The longest path the system can name.
 constexpr DWORD kMaxPathUnits = 32768;
 
+// The launcher's UTF-8 of a path the shell gives in UTF-16.
 bool Narrow(const wchar_t* wide, String& path) {
-    BOOL lossy = FALSE;
-    int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, nullptr, 0, nullptr, &lossy);
-    // A '?' in place of a character the code page lacks would name another folder.
-    if (bytes <= 1 || lossy) return false;
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 1) return false;
     char* buffer = path.GetBuffer(bytes);
     if (!buffer) return false;
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, buffer, bytes, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, buffer, bytes, nullptr, nullptr);
     path.ReleaseBuffer(bytes - 1);
     return true;
 }
@@ -40,27 +39,25 @@ bool FolderPathOf(const void* itemIdList, String& path) {
         delete[] wide;
         return ok;
     }
-    auto pathOf = shell32.Get<BOOL(WINAPI*)(LPCITEMIDLIST, LPSTR)>("SHGetPathFromIDListA");
-    char* buffer = pathOf ? path.GetBuffer(MAX_PATH) : nullptr;
-    if (!buffer) return false;
-    buffer[0] = '\0';
-    bool ok = pathOf(item, buffer) != FALSE;
-    path.ReleaseBuffer();
-    return ok && !path.IsEmpty();
+    auto pathOf = shell32.Get<BOOL(WINAPI*)(LPCITEMIDLIST, LPWSTR)>("SHGetPathFromIDListW");
+    wchar_t wide[MAX_PATH] = L"";
+    return pathOf && pathOf(item, wide) && Narrow(wide, path);
 }
 
 bool PickFolder(HWND owner, const char* title, String& folder) {
     auto oleInitialize = ole32.Get<HRESULT(WINAPI*)(LPVOID)>("OleInitialize");
     auto oleUninitialize = ole32.Get<void(WINAPI*)()>("OleUninitialize");
     auto taskMemFree = ole32.Get<void(WINAPI*)(LPVOID)>("CoTaskMemFree");
-    auto browse = shell32.Get<LPITEMIDLIST(WINAPI*)(LPBROWSEINFOA)>("SHBrowseForFolderA");
+    auto browse = shell32.Get<LPITEMIDLIST(WINAPI*)(LPBROWSEINFOW)>("SHBrowseForFolderW");
     if (!oleInitialize || !oleUninitialize || !taskMemFree || !browse) return false;
     // The picker's new style hosts shell views, which need an apartment
     // (and OLE for drag and drop) on this thread; S_FALSE is balanced too.
     HRESULT ole = oleInitialize(nullptr);
-    BROWSEINFOA info = {};
+    wchar_t wideTitle[256] = L"";
+    MultiByteToWideChar(CP_UTF8, 0, title, -1, wideTitle, 255);
+    BROWSEINFOW info = {};
     info.hwndOwner = owner;
-    info.lpszTitle = title;
+    info.lpszTitle = wideTitle;
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_NONEWFOLDERBUTTON;
     LPITEMIDLIST picked = browse(&info);
     if (picked) {

@@ -9,6 +9,6 @@
 // full path, or empty when it has none that this process can use.
 bool PickFolder(HWND owner, const char* title, String& folder);
 
-// The file-system path of a shell item list, whatever its length. False
-// when it names no folder on disk or cannot be written in the ANSI code page.
+// The file-system path of a shell item list in UTF-8, whatever its length.
+// False when it names no folder on disk.
 bool FolderPathOf(const void* itemIdList, String& path);

@@ -3,10 +3,13 @@
 
 #include <windows.h>
 
+#include "platform/win32/platform_win32.h"
+
 namespace win {
 
 os::Handle CreateSharedMemory(const char* name, unsigned size, bool& existed) {
-    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, name);
+    os::win32::WideName wide(name, false);
+    HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, wide.Text());
     existed = mapping && GetLastError() != 0;
     return mapping;
 }
@@ -15,7 +18,10 @@ void* MapSharedMemory(os::Handle mapping) { return MapViewOfFile(mapping, FILE_M
 
 void UnmapSharedMemory(void* view) { UnmapViewOfFile(view); }
 
-unsigned RegisterMessageName(const char* name) { return RegisterWindowMessageA(name); }
+unsigned RegisterMessageName(const char* name) {
+    os::win32::WideName wide(name, false);
+    return wide.Text() ? RegisterWindowMessageW(wide.Text()) : 0;
+}
 
 os::Handle StartThreadWithId(os::ThreadRoutine routine, void* parameter, unsigned* id) {
     return os::StartThread(0, routine, parameter, id);

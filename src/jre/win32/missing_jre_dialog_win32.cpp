@@ -17,7 +17,7 @@ public:
 private:
     BOOL OnInitDialog() override {
         downloadLink_.Attach(Item(IDC_DOWNLOAD_URL));
-        SetDlgItemTextA(Window(), IDC_MESSAGE, model_.message.c_str());
+        SetItemText(IDC_MESSAGE, model_.message.c_str());
         SendMessageA(Item(IDC_DIALOG_ICON), STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_ERROR)), 0);
         // Nothing to accept until a folder with a usable jvm.dll is picked.
         EnableWindow(Item(IDOK), FALSE);
@@ -46,7 +46,7 @@ private:
     void Browse() {
         String folder;
         if (!PickFolder(Window(), LoadTextResource(IDS_BROWSE_JRE_TITLE).c_str(), folder)) return;
-        SetDlgItemTextA(Window(), IDC_JRE_PATH, folder.c_str());
+        SetItemText(IDC_JRE_PATH, folder.c_str());
         EnableWindow(Item(IDOK), model_.AcceptPickedFolder(folder));
     }
 

@@ -20,7 +20,7 @@ const DialogResize::Entry kResizeMap[] = {
 
 class ExceptionWindow : public Dialog {
 public:
-    explicit ExceptionWindow(const wchar_t* text) : Dialog(IDD_JAVA_EXCEPTION, true), text_(text) {}
+    explicit ExceptionWindow(const wchar_t* text) : Dialog(IDD_JAVA_EXCEPTION), text_(text) {}
 
 private:
     BOOL OnInitDialog() override {

@@ -139,6 +139,9 @@ bool SetCurrentDir(const char* path) { return chdir(path) == 0; }
 
 bool PathExists(const char* path) { return access(path, F_OK) == 0; }
 
+// The VM reads UTF-8 here: no name needs another.
+bool ShortPathWhereNeeded(const char*, String&) { return false; }
+
 bool AbsolutePath(const char* path, String& absolute) {
     if (*path == '/') {
         absolute = NormalizedPath(path);

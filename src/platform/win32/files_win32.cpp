@@ -7,6 +7,7 @@
 #include "framework/string_list.h"
 #include "platform/os_files.h"
 #include "platform/os_rules.h"
+#include "platform/os_text.h"
 #include "platform/platform_rules.h"
 #include "platform/win32/platform_win32.h"
 
@@ -39,7 +40,8 @@ bool ShortForm(const wchar_t* path, String& shortForm) {
 // executable in a deep folder would not find its INI file): such a file is
 // named by its short form, or its folder's for a file not made yet.
 const char* ProfileFile(const char* file, String& shortForm) {
-    if (lstrlenA(file) < MAX_PATH) return file;
+    WideName full(file, false);
+    if (!full.Text() || lstrlenW(full.Text()) < MAX_PATH) return file;
     WideName wide(file);
     if (!wide.Text()) return file;
     if (!ShortForm(wide.Text(), shortForm)) {
@@ -49,7 +51,7 @@ const char* ProfileFile(const char* file, String& shortForm) {
         WideName wideFolder(folder.c_str());
         if (!wideFolder.Text() || !ShortForm(wideFolder.Text(), shortForm) || !shortForm.Append(name)) return file;
     }
-    return shortForm.Length() < MAX_PATH ? shortForm.c_str() : file;
+    return shortForm.c_str();
 }
 
 // Each entry of a folder search, folders too; nothing when the search fails.
@@ -114,6 +116,29 @@ bool FileIdentity(const char* path, unsigned long long& volume, unsigned long lo
     return true;
 }
 
+bool ShortPathWhereNeeded(const char* path, String& shortPath) {
+    shortPath.Empty();
+    String bytes;
+    int length = lstrlenA(path);
+    for (int start = 0; start <= length;) {
+        int end = start;
+        while (end < length && path[end] != '\\' && path[end] != '/') ++end;
+        String component(path + start, end - start);
+        if (!component.IsEmpty() && !ToVmBytes(component.c_str(), bytes)) {
+            // The short form of the path up to here ends with this component's short name.
+            String upTo(path, end), shortForm;
+            WideName wide(upTo.c_str());
+            if (!wide.Text() || !ShortForm(wide.Text(), shortForm)) return false;
+            component = shortForm.Mid(shortForm.ReverseFind('\\') + 1);
+            // A volume without short names gives the long name back.
+            if (!ToVmBytes(component.c_str(), bytes)) return false;
+        }
+        if (!shortPath.Append(component) || (end < length && !shortPath.Append(path[end]))) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 bool ReadFileStart(const char* path, unsigned long size, String& content) {
     WideName name(path);
     HANDLE file = name.Text() ? CreateFileW(name.Text(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE |
@@ -166,13 +191,34 @@ void ListFolders(const char* folder, StringList& names) {
 
 unsigned long ReadProfileValue(const char* section, const char* key, char* buffer, unsigned long size,
                                 const char* file) {
+    if (size == 0) return 0;
     String shortForm;
-    return GetPrivateProfileStringA(section, key, "", buffer, size, ProfileFile(file, shortForm));
+    WideName name(ProfileFile(file, shortForm), false), wideSection(section, false), wideKey(key, false);
+    // As many units as the caller has bytes: it grows its buffer while the value fills it.
+    auto* wide = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, sizeof(wchar_t) * size));
+    if (!wide || !name.Text()) {
+        if (wide) HeapFree(GetProcessHeap(), 0, wide);
+        buffer[0] = '\0';
+        return 0;
+    }
+    DWORD units = GetPrivateProfileStringW(wideSection.Text(), wideKey.Text(), L"", wide, size, name.Text());
+    String text;
+    bool converted = NarrowInto(wide, static_cast<int>(units), text);
+    HeapFree(GetProcessHeap(), 0, wide);
+    unsigned long bytes = converted ? static_cast<unsigned long>(text.Length()) : 0;
+    // A value whose UTF-8 does not fit comes back cut, as a cut one does.
+    if (bytes > size - 1 || units == size - 1) bytes = size - 1;
+    memcpy(buffer, text.c_str(), bytes);
+    buffer[bytes] = '\0';
+    return bytes;
 }
 
 bool WriteProfileValue(const char* section, const char* key, const char* value, const char* file) {
     String shortForm;
-    return WritePrivateProfileStringA(section, key, value, ProfileFile(file, shortForm)) != FALSE;
+    WideName name(ProfileFile(file, shortForm), false), wideSection(section, false), wideKey(key, false),
+        wideValue(value, false);
+    return name.Text() &&
+           WritePrivateProfileStringW(wideSection.Text(), wideKey.Text(), wideValue.Text(), name.Text()) != FALSE;
 }
 
 // Windows' names and separators; the data lies beside Linux's for the tests.

@@ -9,13 +9,20 @@
 #include "platform/os_process.h"
 #include "platform/win32/platform_win32.h"
 
+using os::win32::NarrowInto;
 using os::win32::WideName;
 
 namespace os {
 
 const char* CommandLine() {
-    const char* line = GetCommandLineA();
-    return line ? line : "";
+    // The wide line: the ANSI one has lost every character outside the code page.
+    static String line;
+    static bool made = false;
+    if (!made) {
+        const wchar_t* wide = GetCommandLineW();
+        made = wide && win32::NarrowInto(wide, lstrlenW(wide), line);
+    }
+    return line.c_str();
 }
 
 // The launcher splits its own command line, with its own rules.
@@ -28,38 +35,38 @@ namespace win32 {
 bool ModulePath(void* module, String& path, unsigned long& error) {
     // A path that fills the buffer may be cut: try again with twice the room.
     for (DWORD size = MAX_PATH;; size *= 2) {
-        char* buffer = path.GetBuffer(static_cast<int>(size));
+        auto* buffer = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, sizeof(wchar_t) * size));
         if (!buffer || size > 0x10000) {
-            if (buffer) path.ReleaseBuffer(0);
+            if (buffer) HeapFree(GetProcessHeap(), 0, buffer);
             error = ERROR_NOT_ENOUGH_MEMORY;
             return false;
         }
         SetLastError(ERROR_SUCCESS);
-        DWORD length = GetModuleFileNameA(static_cast<HMODULE>(module), buffer, size);
+        DWORD length = GetModuleFileNameW(static_cast<HMODULE>(module), buffer, size);
         error = GetLastError();
-        if (length < size && error != ERROR_INSUFFICIENT_BUFFER) {
-            path.ReleaseBuffer(static_cast<int>(length));
-            return length != 0;
-        }
-        path.ReleaseBuffer(0);
+        bool whole = length < size && error != ERROR_INSUFFICIENT_BUFFER;
+        bool done = whole && length != 0 && NarrowInto(buffer, static_cast<int>(length), path);
+        HeapFree(GetProcessHeap(), 0, buffer);
+        if (whole) return done;
     }
 }
 
 }  // namespace win32
 
 bool ReadEnvironment(const char* name, String& value) {
+    WideName wideName(name, false);
+    if (!wideName.Text()) return false;
     SetLastError(ERROR_SUCCESS);
-    DWORD size = GetEnvironmentVariableA(name, nullptr, 0);
+    DWORD size = GetEnvironmentVariableW(wideName.Text(), nullptr, 0);
     // The value may change between the calls: ask again with the size it now needs.
     while (size > 0) {
-        char* buffer = value.GetBuffer(static_cast<int>(size));
+        auto* buffer = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, sizeof(wchar_t) * (size + 1)));
         if (!buffer) return false;
-        DWORD length = GetEnvironmentVariableA(name, buffer, size + 1);
-        if (length <= size) {
-            value.ReleaseBuffer(static_cast<int>(length));
-            return true;
-        }
-        value.ReleaseBuffer(0);
+        DWORD length = GetEnvironmentVariableW(wideName.Text(), buffer, size + 1);
+        bool whole = length <= size;
+        bool done = whole && NarrowInto(buffer, static_cast<int>(length), value);
+        HeapFree(GetProcessHeap(), 0, buffer);
+        if (whole) return done;
         size = length;
     }
     // An empty value is defined all the same.
@@ -67,7 +74,10 @@ bool ReadEnvironment(const char* name, String& value) {
     return GetLastError() != ERROR_ENVVAR_NOT_FOUND;
 }
 
-void SetEnvironment(const char* name, const char* value) { SetEnvironmentVariableA(name, value); }
+void SetEnvironment(const char* name, const char* value) {
+    WideName wideName(name, false), wideValue(value, false);
+    if (wideName.Text()) SetEnvironmentVariableW(wideName.Text(), wideValue.Text());
+}
 
 Handle LoadDynamicLibrary(const char* path, const char* dependencyFolder, SystemError& error) {
     // A full path alone does not make the loader search the runtime's bin folder.
@@ -88,14 +98,26 @@ void* FindExport(Handle library, const char* name, SystemError& error) {
 }
 
 int LoadResourceText(unsigned id, char* buffer, int size) {
-    return LoadStringA(appModule.Instance(), id, buffer, size);
+    // The text where the resource keeps it, as it is there: UTF-16.
+    const wchar_t* text = nullptr;
+    int units = LoadStringW(appModule.Instance(), id, reinterpret_cast<wchar_t*>(&text), 0);
+    String narrow;
+    if (size <= 0 || units <= 0 || !NarrowInto(text, units, narrow)) {
+        if (size > 0) buffer[0] = '\0';
+        return 0;
+    }
+    int bytes = narrow.Length() < size ? narrow.Length() : size - 1;
+    memcpy(buffer, narrow.c_str(), static_cast<size_t>(bytes));
+    buffer[bytes] = '\0';
+    return bytes;
 }
 
 void ShowMessageBox(Handle owner, const char* text, const char* caption, unsigned style) {
     // A stale owner (a splash window already gone) would make the box fail: show it unowned.
     HWND window = static_cast<HWND>(owner);
     if (window && !IsWindow(window)) window = nullptr;
-    MessageBoxA(window, text, caption, style);
+    WideName wideText(text, false), wideCaption(caption, false);
+    MessageBoxW(window, wideText.Text(), wideCaption.Text(), style);
 }
 
 Handle ActiveWindow() { return GetActiveWindow(); }

@@ -2,12 +2,16 @@
 #include <windows.h>
 
 #include "platform/os_sync.h"
+#include "platform/win32/platform_win32.h"
 
 namespace os {
 
 void CloseObject(Handle object) { CloseHandle(object); }
 
-Handle CreateMutexObject(const char* name) { return CreateMutexA(nullptr, FALSE, name); }
+Handle CreateMutexObject(const char* name) {
+    win32::WideName wide(name, false);
+    return CreateMutexW(nullptr, FALSE, wide.Text());
+}
 
 LockResult AcquireMutex(Handle mutex, unsigned timeoutMs) {
     switch (WaitForSingleObject(mutex, timeoutMs)) {
@@ -25,7 +29,8 @@ LockResult AcquireMutex(Handle mutex, unsigned timeoutMs) {
 void ReleaseMutexObject(Handle mutex) { ReleaseMutex(mutex); }
 
 Handle CreateEventObject(const char* name, bool manualReset) {
-    return CreateEventA(nullptr, manualReset ? TRUE : FALSE, FALSE, name);
+    win32::WideName wide(name, false);
+    return CreateEventW(nullptr, manualReset ? TRUE : FALSE, FALSE, wide.Text());
 }
 
 void SignalEvent(Handle event) { SetEvent(event); }

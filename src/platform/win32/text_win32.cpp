@@ -1,30 +1,45 @@
-// Text on Windows: the process's ANSI code page, and the UTF-16 names the
-// wide calls take.
+// Text on Windows: the launcher's UTF-8, and the UTF-16 the wide calls take.
 #include <windows.h>
 #include <stdio.h>
 
 #include "framework/kstring.h"
 #include "framework/scope_guard.h"
+#include "framework/utf8.h"
 #include "platform/os_text.h"
 #include "platform/win32/platform_win32.h"
 
 namespace os {
 
-int CharSize(const char* p) {
-    if (!*p) return 0;
-    return static_cast<int>(CharNextA(p) - p);
-}
+int CharSize(const char* p) { return Utf8CharSize(p); }
 
 bool IsSpaceChar(const char* p, int size) {
+    unsigned short units[2] = {0, 0};
+    int count = DecodeText(p, size, units, 2);
     WORD types[2] = {0, 0};
-    if (size < 1 || size > 2) return false;
-    if (!GetStringTypeExA(GetThreadLocale(), CT_CTYPE1, p, size, types)) return false;
+    if (count < 1 || !GetStringTypeExW(GetThreadLocale(), CT_CTYPE1, reinterpret_cast<wchar_t*>(units), count, types)) {
+        return false;
+    }
     return (types[0] & C1_SPACE) != 0;
 }
 
-int DecodeAnsi(const char* text, int length, unsigned short* out, int capacity) {
+// The system's conversions: smaller than carrying our own in the executable.
+int DecodeText(const char* text, int length, unsigned short* out, int capacity) {
     if (length <= 0) return 0;
-    return MultiByteToWideChar(CP_ACP, 0, text, length, reinterpret_cast<wchar_t*>(out), capacity);
+    return MultiByteToWideChar(CP_UTF8, 0, text, length, reinterpret_cast<wchar_t*>(out), capacity);
+}
+
+bool ToVmBytes(const char* text, String& bytes) {
+    bytes.Empty();
+    win32::WideName wide(text, false);
+    if (!wide.Text()) return false;
+    BOOL lossy = FALSE;
+    // No best fit: a look-alike character would name another file.
+    int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.Text(), -1, nullptr, 0, nullptr, &lossy);
+    char* buffer = size > 0 ? bytes.GetBuffer(size) : nullptr;
+    if (!buffer) return false;
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.Text(), -1, buffer, size, nullptr, nullptr);
+    bytes.ReleaseBuffer(size - 1);
+    return !lossy;
 }
 
 int FormatArgumentList(char* buffer, int size, const char* format, va_list args) {
@@ -39,18 +54,23 @@ int FormatArgumentList(char* buffer, int size, const char* format, va_list args)
 namespace win32 {
 
 bool NarrowInto(const wchar_t* text, int units, String& out) {
-    int bytes = WideCharToMultiByte(CP_ACP, 0, text, units, nullptr, 0, nullptr, nullptr);
-    char* buffer = out.GetBuffer(bytes > 0 ? bytes : 0);
+    if (units < 0) units = lstrlenW(text);
+    int bytes = units > 0 ? WideCharToMultiByte(CP_UTF8, 0, text, units, nullptr, 0, nullptr, nullptr) : 0;
+    char* buffer = out.GetBuffer(bytes);
     if (!buffer) return false;
-    int written = bytes > 0 ? WideCharToMultiByte(CP_ACP, 0, text, units, buffer, bytes, nullptr, nullptr) : 0;
-    out.ReleaseBuffer(written > 0 ? written : 0);
+    if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, text, units, buffer, bytes, nullptr, nullptr);
+    out.ReleaseBuffer(bytes);
     return true;
 }
 
 WideName::WideName(const char* name, bool extended) {
-    int units = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
-    if (units <= 0 || !Allocate(units)) return;
-    MultiByteToWideChar(CP_ACP, 0, name, -1, text_, units);
+    if (!name) return;
+    int length = lstrlenA(name);
+    // Each byte gives at most one unit, and the NUL one more.
+    if (!Allocate(length + 1)) return;
+    int units = length > 0 ? MultiByteToWideChar(CP_UTF8, 0, name, length, text_, length) : 0;
+    text_[units] = L'\0';
+    ++units;
     if (extended && units > MAX_PATH) Extend();
 }
 

@@ -285,6 +285,13 @@ std::string LastError(const char* what) {
     return std::string(what) + " failed, error " + std::to_string(GetLastError());
 }
 
+std::wstring Wide(const std::string& utf8) {
+    int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(units), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], units);
+    return wide;
+}
+
 // The inherited environment with the overrides, as CreateProcess takes it.
 std::vector<char> EnvironmentBlock(const std::vector<std::string>& overrides) {
     std::map<std::string, std::string> entries;  // upper-cased name -> entry
@@ -395,11 +402,22 @@ RunResult Run(const RunOptions& options) {
     auto createProcess = [&](DWORD* error) {
         // CreateProcessA may write into the command line: each try gets it afresh.
         std::vector<char> line = commandLine;
-        if (CreateProcessA(options.program.empty() ? nullptr : options.program.c_str(),
-                           options.commandLine.empty() ? nullptr : line.data(), nullptr, nullptr, FALSE,
-                           CREATE_SUSPENDED, environment.empty() ? nullptr : environment.data(),
-                           options.workingDir.empty() ? nullptr : options.workingDir.c_str(), &si, &pi))
+        if (options.utf8) {
+            std::wstring program = Wide(options.program), folder = Wide(options.workingDir);
+            std::wstring wideLine = Wide(options.commandLine);
+            STARTUPINFOW siW = {};
+            siW.cb = sizeof siW;
+            if (CreateProcessW(program.empty() ? nullptr : program.c_str(), wideLine.empty() ? nullptr : &wideLine[0],
+                               nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                               environment.empty() ? nullptr : environment.data(),
+                               folder.empty() ? nullptr : folder.c_str(), &siW, &pi))
+                return true;
+        } else if (CreateProcessA(options.program.empty() ? nullptr : options.program.c_str(),
+                                  options.commandLine.empty() ? nullptr : line.data(), nullptr, nullptr, FALSE,
+                                  CREATE_SUSPENDED, environment.empty() ? nullptr : environment.data(),
+                                  options.workingDir.empty() ? nullptr : options.workingDir.c_str(), &si, &pi)) {
             return true;
+        }
         *error = GetLastError();
         return false;
     };

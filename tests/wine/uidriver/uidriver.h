@@ -64,6 +64,9 @@ struct RunOptions {
     unsigned timeoutMs = 30000;
     // "NAME=value" entries over the inherited environment (an empty value removes).
     std::vector<std::string> environment;
+    // program, commandLine and workingDir are UTF-8, started through the wide
+    // call: characters outside the ANSI code page reach the target whole.
+    bool utf8 = false;
 };
 
 // Exit code a timed-out target is terminated with.
