@@ -2,6 +2,7 @@
 // of Cyrillic and an emoji, started through the wide call as Explorer does.
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +86,28 @@ TEST_F(OutsideTheCodePage, TheIniIsFoundAndMainGetsEveryArgumentWhole) {
     std::string record = Record();
     EXPECT_EQ(RecordValues(record, "arg"), kArguments) << record;
     EXPECT_EQ(RecordValue(record, "env.KP_JVM_HOME"), runtime) << record;
+}
+
+// The main class reaches FindClass in the VM's modified UTF-8, and the trace
+// names the INI in UTF-8.
+TEST_F(OutsideTheCodePage, AMainClassOutsideTheCodePageIsFoundAndTheTraceIsUtf8) {
+    const std::string mainClass = u8"com.example.\u041F\u0440\u0438\u043B\u043E\u0436\u0435\u043D\u0438\u0435";
+    World("class com/example/" + std::string(u8"\u041F\u0440\u0438\u043B\u043E\u0436\u0435\u043D\u0438\u0435") +
+          "\nmain=return");
+    ASSERT_TRUE(WriteUtf16File(app + "\\run.ini", "[Java Runtime Environment]\r\nJRE Path=" + runtime +
+                                                     "\r\nMain Class=" + mainClass +
+                                                     "\r\n[Class Path]\r\nClass Path=app.jar\r\n"));
+    uidriver::RunOptions options = Options("");
+    options.environment = {"KINDLING_TRACE=" + (java / "trace.txt")};
+    DeleteFileA((java / "world.txt.record").c_str());
+    auto result = uidriver::Run(options);
+    EXPECT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
+    std::vector<std::string> classes = RecordValues(Record(), "findclass");
+    std::string slashed = mainClass;
+    for (char& c : slashed) c = c == '.' ? '/' : c;
+    EXPECT_NE(std::find(classes.begin(), classes.end(), slashed), classes.end()) << Record();
+    std::string trace = ReadFileBytes(java / "trace.txt");
+    EXPECT_NE(trace.find("configuration: " + app + "\\run.ini"), std::string::npos) << trace;
 }
 
 // The VM reads its options in the code page: a jar whose folder it cannot
