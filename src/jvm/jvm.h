@@ -15,6 +15,9 @@ void PublishRuntimeLocation(const LaunchState& launcher);
 bool AssembleVmOptions(LaunchState& launcher);
 // Runs the Java program on its own thread; returns that thread's exit code.
 int StartMainThread(LaunchState& launcher);
+// The launch's exit code once main is done: -1 when the Java main thread
+// failed, 1 when main ended with an uncaught exception (as java ends), else 0.
+int LaunchExitCode(const LaunchState& launcher, int mainThreadCode);
 // The largest Java main thread stack a process with pointers of that many
 // bytes can reserve: a 32-bit one has 2 GiB of addresses, and past 4 GiB
 // the system's rounding of a reservation wrapped to a thread that never ran.

@@ -54,6 +54,7 @@ bool RunMainClass(LaunchState& launcher) {
     env->CallStaticVoidMethod(mainClass, main, args);
     jthrowable thrown = env->ExceptionOccurred();
     if (thrown) {
+        launcher.vm.mainThrew = true;
         env->ExceptionDescribe();
         // The report must not hide behind the splash window.
         CloseSplash(launcher);
@@ -91,6 +92,13 @@ int StartMainThread(LaunchState& launcher) {
     int code = static_cast<int>(thread ? os::JoinThread(thread) : MainThreadBody(launcher));
     Trace("the Java main thread ended with %d", code);
     return code;
+}
+
+int LaunchExitCode(const LaunchState& launcher, int mainThreadCode) {
+    if (mainThreadCode != 0) return -1;
+    // A failed run, whether the user let the application go on or not: a
+    // script must not read it as a success.
+    return launcher.vm.mainThrew ? 1 : 0;
 }
 
 unsigned DefaultJavaStackSize(const VmSetup& vm) {

@@ -63,7 +63,7 @@ int Launcher::Run() {
     PrepareSearchPaths(*this);
     if (!LoadJvmLibrary(*this)) return -1;
     if (!AssembleVmOptions(*this)) return -1;
-    return StartMainThread(*this) == 0 ? 0 : -1;
+    return LaunchExitCode(*this, StartMainThread(*this));
 }
 
 Launcher::~Launcher() {

@@ -42,6 +42,7 @@ struct VmSetup {
     void* defaultInitArgsEntry = nullptr;
     JavaVM_* javaVm = nullptr;
     JNIEnv_* jniEnv = nullptr;
+    bool mainThrew = false;  // main ended with an uncaught exception
 };
 
 struct StreamFiles {

@@ -184,5 +184,5 @@ int RunScenario(int argc, char** argv) {
     DestroyVm(launcher);
     printf("destroyed\n");
     fflush(stdout);
-    return 0;
+    return LaunchExitCode(launcher, static_cast<int>(code));
 }

@@ -184,8 +184,9 @@ TEST(RealJvm, UncaughtExceptionIsReportedWithItsTraceAndStopExits) {
     const std::string report = "report=java.lang.IllegalStateException: boom \u00e9\u4e2d\n\tat fixtures.Thrower.main(";
     struct Case { std::vector<std::string> settings; int exitCode; bool reported; };
     const Case cases[] = {
-        {{}, 0, false},                             // Failure Check off: only the trace
-        {{"failureCheck=1", "dialog=1"}, 0, true},  // Ignore
+        // A failed run ends with 1, as java ends, whether the application went on or not.
+        {{}, 1, false},                             // Failure Check off: only the trace
+        {{"failureCheck=1", "dialog=1"}, 1, true},  // Ignore
         {{"failureCheck=1", "dialog=2"}, 255, false},   // Stop: System.exit(-1) before anything else
         {{"failureCheck=1", "dialog=-1"}, 255, false},  // a dialog that cannot be shown counts as Stop
     };
@@ -195,7 +196,7 @@ TEST(RealJvm, UncaughtExceptionIsReportedWithItsTraceAndStopExits) {
         EXPECT_EQ(launch.exitCode, c.exitCode) << launch.out;
         EXPECT_TRUE(Has(launch.err, "Exception in thread \"main\" java.lang.IllegalStateException")) << launch.err;
         EXPECT_EQ(Has(launch.out, report), c.reported) << launch.out;
-        EXPECT_EQ(Has(launch.out, "thread=0\n"), c.exitCode == 0) << launch.out;
+        EXPECT_EQ(Has(launch.out, "thread=0\n"), c.exitCode == 1) << launch.out;
     }
 }
 
@@ -256,7 +257,7 @@ TEST(RealJvm, VmWordsAtStartUpFollowTheReasonOfBox203) {
         {"option=-XX:KindlingNoSuchFlag",
          "box=JNI exception: failed to create the Java VM\nReason: invalid arguments.\n"
          "Unrecognized VM option 'KindlingNoSuchFlag'\n",
-         0},
+         255},
         {"option=-Xmx1k",
          "box=JNI exception: failed to create the Java VM\nReason: the Java VM aborted.\n"
          "Error occurred during initialization of VM\n",

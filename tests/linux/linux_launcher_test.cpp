@@ -297,9 +297,9 @@ TEST_F(LinuxLauncherTest, ExitCodeAndMessageOfEveryPath) {
         {"a splash configured: none on Linux", "", "[Display]\nSplash Screen=splash.bmp\n[Class Path]\nClass Path=classes\n",
          {}, 0, ""},
         {"System.exit(7)", "", classPath.c_str(), {"exit", "7"}, 7, ""},
-        {"throws", "", classPath.c_str(), {"throw"}, 0, "java.lang.IllegalStateException: probe failure"},
+        {"throws", "", classPath.c_str(), {"throw"}, 1, "java.lang.IllegalStateException: probe failure"},
         {"throws, Failure Check", "", "[Application]\nFailure Check=yes\n[Class Path]\nClass Path=classes\n",
-         {"throw"}, 0, "Java Exception\njava.lang.IllegalStateException: probe failure\n\tat Probe.main"},
+         {"throw"}, 1, "Java Exception\njava.lang.IllegalStateException: probe failure\n\tat Probe.main"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

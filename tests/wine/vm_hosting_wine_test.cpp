@@ -80,8 +80,9 @@ TEST_F(VmHosting, EveryExitPathWithItsBoxAndCode) {
     const Case cases[] = {
         {"main returns", app, "", "lib\\app.jar", nullptr, 0},
         {"System.exit(7)", "class com/example/App\nmain=exit 7", "", "lib\\app.jar", nullptr, 7},
+        // A failed run, as java reports it.
         {"main throws, Failure Check off", "class com/example/App\nmain=throw java/lang/IllegalStateException boom",
-         "", "lib\\app.jar", nullptr, 0},
+         "", "lib\\app.jar", nullptr, 1},
         {"class missing", "", "", "lib\\app.jar", "Could not find the main class com/example/App.\n", kExitMinusOne},
         {"no main method", "class com/example/App", "", "lib\\app.jar", nullptr, kExitMinusOne},
         {"no class path", app, "", "", "Java Class Path was not specified in INI file.", kExitMinusOne},
@@ -225,7 +226,7 @@ TEST_F(VmHosting, UncaughtExceptionReportEndsAsTheUserChooses) {
     uidriver::Action stop{uidriver::Reply::PressButton, IDCANCEL};
     uidriver::Action escape{uidriver::Reply::Escape, 0};
     uidriver::Action close{uidriver::Reply::CloseBox, 0};
-    const Case cases[] = {{"Ignore", ignore, 0}, {"Stop", stop, kExitMinusOne}, {"Escape", escape, kExitMinusOne},
+    const Case cases[] = {{"Ignore", ignore, 1}, {"Stop", stop, kExitMinusOne}, {"Escape", escape, kExitMinusOne},
                           {"close box", close, kExitMinusOne}};
     World("class com/example/App\nmain=throw java/lang/IllegalStateException boom \xc3\xa9\xe4\xb8\xad");
     Ini("", "[Application]\r\nFailure Check=yes\r\n");
@@ -281,7 +282,7 @@ TEST_F(VmHosting, ExceptionDialogKeepsItsLayoutWhenResizedAndNeverShrinks) {
     };
     DeleteFileA((java / "world.txt.record").c_str());
     auto result = uidriver::Run(options);
-    ASSERT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
+    ASSERT_EQ(result.exitCode, 1u) << uidriver::Describe(result);
     ASSERT_GT(before.dialog.right, before.dialog.left) << "the dialog was never measured";
     auto width = [](const RECT& r) { return r.right - r.left; };
     auto height = [](const RECT& r) { return r.bottom - r.top; };
