@@ -44,6 +44,37 @@ bool GetModulePath(const LaunchState& launcher, String& path) {
     return false;
 }
 
+void PublishExecutableLocation(const String& modulePath) {
+    int backslash = modulePath.ReverseFind('\\');
+    int slash = modulePath.ReverseFind('/');
+    int last = backslash > slash ? backslash : slash;
+    // "C:\run.exe" gives "C:", so "%KP_EXE_DIR%\lib" is "C:\lib".
+    os::SetEnvironment(ini::kExeDirVariable, modulePath.Left(last < 0 ? 0 : last).c_str());
+    os::SetEnvironment(ini::kExePathVariable, modulePath.c_str());
+}
+
+String ExpandExecutableLocation(const String& value) {
+    String result;
+    int copied = 0;
+    for (int open = value.Find('%'); open >= 0;) {
+        int close = value.Find('%', open + 1);
+        if (close < 0) break;
+        String name = value.Mid(open + 1, close - open - 1), replacement;
+        bool ours = name.EqualsNoCase(ini::kExeDirVariable) || name.EqualsNoCase(ini::kExePathVariable);
+        if (!ours || !os::ReadEnvironment(name.c_str(), replacement)) {
+            // Kept as written; its closing % may open the next reference.
+            open = close;
+            continue;
+        }
+        result.Append(value.c_str() + copied, open - copied);
+        result.Append(replacement);
+        copied = close + 1;
+        open = value.Find('%', copied);
+    }
+    result.Append(value.c_str() + copied, value.Length() - copied);
+    return result;
+}
+
 String IniPathFor(const String& modulePath) {
     int backslash = modulePath.ReverseFind('\\');
     int slash = modulePath.ReverseFind('/');
@@ -73,15 +104,18 @@ String ReadIniValue(const String& path, const char* section, const char* key) {
 }
 
 bool ReadConfiguration(LaunchState& launcher) {
-    String path;
-    if (!GetIniPath(launcher, path)) return false;
+    String modulePath;
+    if (!GetModulePath(launcher, modulePath)) return false;
+    // Before any key is read: every %NAME% of the INI may use them.
+    PublishExecutableLocation(modulePath);
+    String path = IniPathFor(modulePath);
     Trace("configuration: %s", path.c_str());
     const char* runtime = ini::kRuntimeSection;
     launcher.runtime.minimumVersion = ReadVersionBound(ReadIniValue(path, runtime, ini::kMinimumVersion), kOpenLowerPart);
     launcher.runtime.maximumVersion = ReadVersionBound(ReadIniValue(path, runtime, ini::kMaximumVersion), kOpenUpperPart);
     SplitPreferredVersions(ReadIniValue(path, runtime, ini::kPreferredVersions), ';',
                            launcher.runtime.preferredVersions);
-    launcher.runtime.configuredJrePath = ReadIniValue(path, runtime, ini::kJrePath);
+    launcher.runtime.configuredJrePath = ExpandExecutableLocation(ReadIniValue(path, runtime, ini::kJrePath));
     launcher.runtime.jvmType = JvmTypeFromText(ReadIniValue(path, runtime, ini::kJvmType));
     ApplyJvmSource(launcher, ReadIniValue(path, runtime, ini::kJvmSource));
 

@@ -33,10 +33,21 @@ constexpr const char* kErrorFile = "Error File";
 constexpr const char* kSplashScreen = "Splash Screen";
 constexpr const char* kSplashScreenShadow = "Splash Screen Shadow";
 constexpr const char* kSplashScreenAutoClose = "Splash Screen Auto Close";
+
+// The variables the launcher sets for the INI's references and the application.
+constexpr const char* kExeDirVariable = "KP_EXE_DIR";
+constexpr const char* kExePathVariable = "KP_EXE_PATH";
 }  // namespace ini
 
 // Full path of the executable; on failure box 202 with 208 has been shown.
 bool GetModulePath(const LaunchState& launcher, String& path);
+// KP_EXE_DIR (the executable's folder, without a trailing separator) and
+// KP_EXE_PATH in the environment, for the INI's %NAME% references, the
+// application and the processes it starts.
+void PublishExecutableLocation(const String& modulePath);
+// A key that is not expanded otherwise (JRE Path, Output File, Error File,
+// Splash Screen) with %KP_EXE_DIR% and %KP_EXE_PATH% expanded, and only those.
+String ExpandExecutableLocation(const String& value);
 // The configuration file's path: the executable's with its extension replaced
 // by "ini", or ".ini" appended when the file name has none.
 bool GetIniPath(const LaunchState& launcher, String& path);

@@ -146,8 +146,8 @@ bool AssembleVmOptions(LaunchState& launcher) {
         for (int i = 0; i < launcher.vm.options.Count(); ++i) Trace("VM option: %s", launcher.vm.options[i].c_str());
     }
     if (!ConvertOptionsForVm(launcher)) return false;
-    launcher.streams.outputFile = ReadIniValue(iniPath, ini::kApplicationSection, ini::kOutputFile);
-    launcher.streams.errorFile = ReadIniValue(iniPath, ini::kApplicationSection, ini::kErrorFile);
+    launcher.streams.outputFile = ExpandExecutableLocation(ReadIniValue(iniPath, ini::kApplicationSection, ini::kOutputFile));
+    launcher.streams.errorFile = ExpandExecutableLocation(ReadIniValue(iniPath, ini::kApplicationSection, ini::kErrorFile));
     return true;
 }
 

@@ -9,7 +9,7 @@
 bool StartSplash(LaunchState& launcher) {
     String path;
     if (!GetIniPath(launcher, path)) return false;
-    launcher.splash.image = ReadIniValue(path, ini::kDisplaySection, ini::kSplashScreen);
+    launcher.splash.image = ExpandExecutableLocation(ReadIniValue(path, ini::kDisplaySection, ini::kSplashScreen));
     launcher.splash.shadow = ReadIniValue(path, ini::kDisplaySection, ini::kSplashScreenShadow);
     if (launcher.splash.image.IsEmpty()) {
         Trace("splash: none configured");

@@ -126,6 +126,54 @@ TEST_F(ConfigurationTest, EveryKeyTakesItsMeaning) {
     EXPECT_TRUE(launcher.app.overrideWorkingDir);
 }
 
+// Set before any key is read, so every %NAME% of the INI may use them.
+TEST_F(ConfigurationTest, TheExecutablesFolderAndPathAreVariables) {
+    struct Case {
+        const char* module;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"C:\\Apps\\Tool\\run.exe", "C:\\Apps\\Tool"},
+        {"C:\\run.exe", "C:"},  // "%KP_EXE_DIR%\\lib" is then "C:\\lib"
+        {"/opt/tool/run", "/opt/tool"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module);
+        ResetFake();
+        fake.modulePath = c.module;
+        fake.environment["OTHER"] = "elsewhere";
+        SetRuntime(ini::kMainClass, "A");
+        // JRE Path expands no other reference: only these two.
+        SetRuntime(ini::kJrePath, "%KP_EXE_DIR%\\runtime;%OTHER%");
+        Launcher launcher;
+        ASSERT_TRUE(ReadConfiguration(launcher));
+        EXPECT_EQ(fake.environment["KP_EXE_DIR"], c.folder);
+        EXPECT_EQ(fake.environment["KP_EXE_PATH"], c.module);
+        EXPECT_EQ(std::string(launcher.runtime.configuredJrePath.c_str()),
+                  std::string(c.folder) + "\\runtime;%OTHER%");
+    }
+}
+
+TEST_F(ConfigurationTest, OnlyTheExecutablesVariablesExpandInKeysExpandedNowhereElse) {
+    fake.environment["KP_EXE_DIR"] = "C:\\App";
+    fake.environment["KP_EXE_PATH"] = "C:\\App\\run.exe";
+    fake.environment["OTHER"] = "x";
+    struct Case {
+        const char* value;
+        const char* expanded;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"%KP_EXE_DIR%\\logs\\out.txt", "C:\\App\\logs\\out.txt"},
+        {"%KP_EXE_PATH%.log", "C:\\App\\run.exe.log"},
+        {"%kp_exe_dir%", "C:\\App"},                  // names ignore case, as the environment's do
+        {"100%%KP_EXE_DIR%", "100%C:\\App"},         // a lone % stays, the reference after it expands
+        {"%OTHER%\\%KP_EXE_DIR%", "%OTHER%\\C:\\App"},
+        {"%KP_EXE_DIR", "%KP_EXE_DIR"},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(ExpandExecutableLocation(c.value).c_str(), c.expanded) << c.value;
+}
+
 TEST_F(ConfigurationTest, VersionBounds) {
     struct Case { const char* minimum; const char* maximum; JavaVersion min, max; };
     const Case cases[] = {

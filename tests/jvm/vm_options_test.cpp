@@ -398,6 +398,19 @@ TEST_F(VmOptionsTest, OptionsComeInOrderLibraryClassPathThenParameters) {
                                         "-Dtitle=My App", "-Dx=a b"}));
     EXPECT_STREQ(launcher.streams.outputFile.c_str(), "out.txt");
     EXPECT_STREQ(launcher.streams.errorFile.c_str(), "err.txt");
+}
+
+TEST_F(VmOptionsTest, TheExecutablesFolderReachesClassPathOptionsAndStreamFiles) {
+    PublishExecutableLocation("C:\\App\\run.exe");
+    Set("Class Path", "Class Path", "%KP_EXE_DIR%\\lib\\app.jar");
+    Set("Java Runtime Environment", "Virtual Machine Parameters", "-Dapp.home=%KP_EXE_DIR%");
+    Set("Application", "Output File", "%KP_EXE_DIR%\\logs\\out.txt");
+    Set("Application", "Error File", "%KP_EXE_PATH%.err");
+    ASSERT_TRUE(AssembleVmOptions(launcher));
+    EXPECT_EQ(Items(launcher.vm.options),
+              (std::vector<std::string>{"-Djava.class.path=C:\\App\\lib\\app.jar", "-Dapp.home=C:\\App"}));
+    EXPECT_STREQ(launcher.streams.outputFile.c_str(), "C:\\App\\logs\\out.txt");
+    EXPECT_STREQ(launcher.streams.errorFile.c_str(), "C:\\App\\run.exe.err");
     EXPECT_EQ(launcher.vm.mainThreadStackSize, 0u);
     EXPECT_TRUE(fake.boxes.empty());
     EXPECT_EQ(fake.profileReads,

@@ -123,6 +123,7 @@ protected:
         WriteText(app / "probe.ini", "[Java Runtime Environment]\nMain Class=Probe\n" + runtimeLines + "\n" + rest);
     }
     std::string JrePathLine() const { return "JRE Path=" + jdk.string(); }
+    fs::path workingDir;  // where the launcher starts; empty: the application's folder
     // The JDK under test, Single Instance on, main in mainClass.
     void WriteSingleInstanceIni(const std::string& mainClass = "Probe", const std::string& runtimeLines = "") {
         WriteText(app / "probe.ini", "[Java Runtime Environment]\nMain Class=" + mainClass + "\n" + JrePathLine() +
@@ -137,7 +138,7 @@ protected:
     pid_t Start(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment = {}) {
         pid_t child = fork();
         if (child == 0) {
-            if (chdir(app.c_str()) != 0) _exit(120);
+            if (chdir((workingDir.empty() ? app : workingDir).c_str()) != 0) _exit(120);
             unsetenv("JAVA_HOME");
             unsetenv("KINDLING_TRACE");
             setenv("LC_ALL", "C.UTF-8", 1);
@@ -469,6 +470,28 @@ TEST_F(LinuxLauncherTest, PercentHeapAndStackSizeReachTheVm) {
     EXPECT_TRUE(outcome.Printed("option:-Dkind=a b"));
     EXPECT_NE(ReadText(trace).find("main thread stack size: 3145728\n"), std::string::npos) << ReadText(trace);
     EXPECT_EQ(ReadText(trace).find('\r'), std::string::npos) << "Linux lines end bare";
+}
+
+// A command-line tool started from the user's folder: every path of its INI
+// hangs off the executable's folder, none off the working directory.
+TEST_F(LinuxLauncherTest, TheExecutablesFolderAsAVariableMakesTheIniWorkFromAnyFolder) {
+    fs::create_directory_symlink(jdk, app / "runtime");
+    WriteText(app / "probe.ini", "[Java Runtime Environment]\nMain Class=Probe\nJRE Path=%KP_EXE_DIR%/runtime\n"
+                                 "Library Path=%KP_EXE_DIR%/native\nVirtual Machine Parameters=-Dapp.home=%KP_EXE_DIR%\n"
+                                 "[Class Path]\nClass Path=%KP_EXE_DIR%/classes\n"
+                                 "[Application]\nOutput File=%KP_EXE_DIR%/out.txt\n");
+    workingDir = root;
+    Outcome outcome = Run({});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    Outcome printed;
+    printed.out = ReadText(app / "out.txt");
+    // The class path worked: Probe ran from it (the VM lists no class path among its options).
+    EXPECT_TRUE(printed.Printed("option:-Dapp.home=" + app.string())) << printed.out;
+    EXPECT_TRUE(printed.Printed("KP_JVM_HOME:" + (app / "runtime").string())) << printed.out;
+    EXPECT_TRUE(printed.Printed("KP_EXE_DIR:" + app.string())) << printed.out;
+    EXPECT_TRUE(printed.Printed("KP_EXE_PATH:" + (app / "probe").string())) << printed.out;
+    EXPECT_NE(printed.out.find("library.path:" + (app / "native").string() + ":"), std::string::npos) << printed.out;
+    EXPECT_TRUE(printed.Printed("cwd:" + root.string())) << printed.out;
 }
 
 TEST_F(LinuxLauncherTest, LibraryPathListsTheFoldersWithColons) {

@@ -209,6 +209,34 @@ TEST_F(VmHosting, StreamsGoToTheirFilesEmptiedAtEachStart) {
     EXPECT_EQ(ReadFileBytes(app / "err.txt"), "to err\r\n");
 }
 
+// A command-line tool is started from the user's folder: every path of its
+// INI hangs off the executable's folder, none off the working directory.
+TEST_F(VmHosting, TheExecutablesFolderAsAVariableMakesTheIniWorkFromAnyFolder) {
+    std::string local = app / "runtime";
+    ASSERT_TRUE(InstallFakeJvm(local));
+    World("class com/example/App\nmain=out to out|return");
+    WriteFileBytes(app / "run.ini",
+                   "[Java Runtime Environment]\r\nJRE Path=%KP_EXE_DIR%\\runtime\r\nMain Class=com.example.App\r\n"
+                   "Library Path=%KP_EXE_DIR%\\native\r\nVirtual Machine Parameters=-Dapp.home=%KP_EXE_DIR%\r\n"
+                   "[Class Path]\r\nClass Path=%KP_EXE_DIR%\\lib\\app.jar\r\n"
+                   "[Application]\r\nOutput File=%KP_EXE_DIR%\\out.txt\r\n");
+    DeleteFileA((java / "world.txt.record").c_str());
+    auto result = RunProgram(app / "run.exe", "run.exe input.txt", java.Path());
+    ASSERT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
+    std::string record = Record();
+    std::vector<std::string> options = RecordValues(record, "option");
+    ASSERT_EQ(options.size(), 3u) << record;
+    EXPECT_EQ(options[0].rfind("-Djava.library.path=" + app / "native;", 0), 0u) << options[0];
+    EXPECT_EQ(options[1], "-Djava.class.path=" + app / "lib\\app.jar");
+    EXPECT_EQ(options[2], "-Dapp.home=" + app.Path());
+    EXPECT_EQ(RecordValue(record, "env.KP_JVM_HOME"), local);
+    EXPECT_EQ(RecordValue(record, "env.KP_EXE_DIR"), app.Path());
+    EXPECT_EQ(RecordValue(record, "env.KP_EXE_PATH"), app / "run.exe");
+    EXPECT_EQ(ReadFileBytes(app / "out.txt"), "to out\r\n");
+    // The working directory stays the user's: the argument names a file there.
+    EXPECT_EQ(RecordValue(record, "create.cwd"), java.Path()) << record;
+}
+
 TEST_F(VmHosting, AMissingFolderLeavesThatStreamAndStillRedirectsTheOther) {
     World("class com/example/App\nmain=out to out|err to err|return");
     Ini("", "[Application]\r\nOutput File=" + app / "missing\\out.txt" + "\r\nError File=" + app / "err.txt" + "\r\n");

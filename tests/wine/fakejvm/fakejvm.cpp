@@ -40,7 +40,7 @@
 //   hook=<vfprintf|exit|abort> (hook options, which are not recorded as options),
 //   create.rejected=<option>, create.primaryThread=1|0, create.stack=<bytes
 //   reserved for the creating thread>, create.cwd, env.<NAME>=<value> for
-//   KP_JVM_PATH, KP_JVM_HOME and Path when set, create.result=<code>
+//   KP_JVM_PATH, KP_JVM_HOME, Path, KP_EXE_DIR and KP_EXE_PATH when set, create.result=<code>
 //   findclass=<name>, methodid=[static ]<class>.<name><signature>,
 //   call=<class>.<name><signature> (every method run), args.length=<n> and
 //   arg=<UTF-8> (String[] parameters; control characters as \xHH),
@@ -227,7 +227,7 @@ void RecordCreation() {
     wchar_t directory[MAX_PATH * 4] = {};
     GetCurrentDirectoryW(MAX_PATH * 4, directory);
     Record("create.cwd", NarrowPath(directory));
-    for (const wchar_t* name : {L"KP_JVM_PATH", L"KP_JVM_HOME", L"Path"}) {
+    for (const wchar_t* name : {L"KP_JVM_PATH", L"KP_JVM_HOME", L"Path", L"KP_EXE_DIR", L"KP_EXE_PATH"}) {
         std::vector<wchar_t> value(32768);
         SetLastError(0);
         DWORD length = GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
