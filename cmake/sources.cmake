@@ -5,6 +5,7 @@ set(KINDLING_PORTABLE_SOURCES
     src/framework/string_list.cpp
     src/framework/format.cpp
     src/framework/utf8.cpp
+    src/framework/ini_text.cpp
     src/launcher/launcher.cpp
     src/launcher/command_line.cpp
     src/state/messages.cpp

@@ -32,8 +32,10 @@ void ListFiles(const char* pattern, StringList& names);
 // Names of the folders (symbolic links to folders too) in a folder.
 void ListFolders(const char* folder, StringList& names);
 
-// Profile (INI) access with the platform's own parsing rules.
-// ReadProfileValue returns the count of characters copied, as the platform does.
+// Profile (INI) files by the Windows profile functions' rules, in any
+// encoding (IniText). The file is read once and kept for the later reads of
+// the launch; a write changes the kept text too. ReadProfileValue returns the
+// bytes copied, at most size - 1.
 unsigned long ReadProfileValue(const char* section, const char* key, char* buffer,
                                 unsigned long size, const char* file);
 bool WriteProfileValue(const char* section, const char* key, const char* value,

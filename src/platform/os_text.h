@@ -25,6 +25,13 @@ int DecodeText(const char* text, int length, unsigned short* out, int capacity);
 // (bytes then holds '?' in its place).
 bool ToVmBytes(const char* text, String& bytes);
 
+// Bytes in the ANSI code page as the launcher's text: Windows converts them,
+// elsewhere they are taken as they are. ToVmBytes is the way back.
+bool AnsiToText(const char* bytes, int length, String& text);
+// UTF-16 as the launcher's text (a lone surrogate as U+FFFD); DecodeText is
+// the way back.
+bool Utf16ToText(const unsigned short* units, int count, String& text);
+
 // printf-style text of a va_list into buffer (size bytes, NUL included), by
 // the C runtime's rules; the count written or -1.
 int FormatArgumentList(char* buffer, int size, const char* format, va_list args);

@@ -45,6 +45,16 @@ bool ToVmBytes(const char* text, String& bytes) {
     return whole;
 }
 
+// The fake's text is its ANSI code page, Latin-1.
+bool AnsiToText(const char* bytes, int length, String& text) { return text.Append(bytes, length); }
+
+bool Utf16ToText(const unsigned short* units, int count, String& text) {
+    for (int i = 0; i < count; ++i) {
+        if (!text.Append(units[i] <= 0xFF ? static_cast<char>(units[i]) : '?')) return false;
+    }
+    return true;
+}
+
 int FormatArgumentList(char* buffer, int size, const char* format, va_list args) {
     int length = vsnprintf(buffer, static_cast<size_t>(size), format, args);
     if (length < 0) return -1;

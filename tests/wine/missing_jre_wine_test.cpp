@@ -404,6 +404,43 @@ TEST_F(MissingJreBrowse, OkWritesTheFolderAsJrePathAndTheNextStartUsesIt) {
     EXPECT_EQ(second.exitCode, kExitMinusOne);
 }
 
+// UTF-16 of UTF-8 text, with its byte order mark.
+std::string Utf16Le(const std::string& utf8) {
+    int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(units), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], units);
+    return "\xFF\xFE" + std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+}
+
+// The picked folder joins its section; the rest of the file, its encoding and
+// its line ends stay byte for byte.
+TEST_F(MissingJreBrowse, OkWritesTheFolderInTheFilesOwnEncodingAndLineEnds) {
+    const std::string runtime = java / "runtime";
+    MakeFiles(runtime, {"bin\\client\\jvm.dll"});
+    const std::string entry = "JRE Path=" + runtime + "\\";
+    const std::string comment = u8"; J\u00F6rg's  application ";
+    const struct {
+        const char* name;
+        std::string before, after;
+    } cases[] = {
+        {"UTF-8, LF", comment + "\n[Java Runtime Environment]\nMain Class=com.example.App\n\n[Display]\n",
+         comment + "\n[Java Runtime Environment]\nMain Class=com.example.App\n" + entry + "\n\n[Display]\n"},
+        {"UTF-16LE, CRLF",
+         Utf16Le(comment + "\r\n[Java Runtime Environment]\r\nMain Class=com.example.App\r\n[Display]\r\n"),
+         Utf16Le(comment + "\r\n[Java Runtime Environment]\r\nMain Class=com.example.App\r\n" + entry +
+                 "\r\n[Display]\r\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ini = c.before;
+        WriteFileBytes(IniPath(), ini);
+        auto result = Browse({runtime}, IDOK);
+        EXPECT_FALSE(result.timedOut) << uidriver::Describe(result);
+        ASSERT_EQ(after, (std::vector<AfterPick>{{runtime, true}}));
+        EXPECT_TRUE(ReadFileBytes(IniPath()) == c.after);
+    }
+}
+
 // Centring, in this process: the dialog's own runs never have an owner.
 TEST(MissingJreFramework, CenterWindowUsesAUsableOwnerAndStaysInTheWorkArea) {
     const RECT area = WorkArea();

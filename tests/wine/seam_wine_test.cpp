@@ -1,4 +1,4 @@
-// The Win32 side of the seam against the real profile and resource functions.
+// The Win32 side of the seam against real files and the resource functions.
 #include <windows.h>
 
 #include <string>
@@ -15,10 +15,12 @@ namespace {
 
 TEST(ProfileValues, AreReadWholeWhateverTheirLength) {
     TempFolder folder;
-    std::string path = folder / "long.ini";
+    std::string path;
     for (size_t length : {1u, 254u, 255u, 256u, 511u, 1000u, 70000u}) {
         std::string value(length, 'v');
         value.back() = 'Z';
+        // A file of its own each: the seam keeps the file it read for the rest of the launch.
+        path = folder / ("long" + std::to_string(length) + ".ini");
         WriteFileBytes(path, "[Class Path]\r\nClass Path=" + value + "\r\n");
         String read = ReadIniValue(path.c_str(), ini::kClassPathSection, ini::kClassPath);
         EXPECT_EQ(static_cast<size_t>(read.Length()), length);

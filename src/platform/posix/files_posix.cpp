@@ -1,37 +1,24 @@
-// Paths, files, folders and profile files on Linux. The profile reader and
-// writer follow the Windows functions' rules: names ignore case, blanks
-// around names and values go, a value quoted whole loses its quotes.
+// Paths, files, folders and profile files on Linux; the profile files are
+// read and edited by the portable IniText, with Windows' rules.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "framework/ini_text.h"
 #include "framework/kstring.h"
 #include "framework/scope_guard.h"
 #include "framework/string_list.h"
 #include "platform/os_files.h"
 #include "platform/os_rules.h"
-#include "platform/os_text.h"
 #include "platform/platform_rules.h"
 #include "platform/posix/posix_support.h"
 
 namespace {
-
-// The text between first and last with blanks at both ends left out.
-void Trim(const char*& first, const char*& last) {
-    while (first < last && os::IsSpaceChar(first, 1)) ++first;
-    while (last > first && os::IsSpaceChar(last - 1, 1)) --last;
-}
-
-bool SameName(const char* first, const char* last, const char* name) {
-    size_t length = static_cast<size_t>(last - first);
-    return strlen(name) == length && strncasecmp(first, name, length) == 0;
-}
 
 // A regular file only: a FIFO would block the launch in open() or read()
 // for ever, and a device or a folder is no file the launcher means. Those
@@ -55,58 +42,23 @@ bool ReadWholeFile(const char* path, String& content) {
     return os::ReadFileStart(path, static_cast<unsigned long>(info.st_size), content);
 }
 
-// One line of an INI file; start moves past it.
-struct IniLine {
-    const char* first;
-    const char* last;
+// The INI file read last, kept for the other reads of the launch.
+struct LoadedIni {
+    String path;
+    IniText text;
+    bool loaded = false;
 };
+LoadedIni loadedIni;
 
-bool NextIniLine(const String& text, int& start, IniLine& line) {
-    // A byte order mark is no part of the first line.
-    if (start == 0 && text.Left(3) == "\xEF\xBB\xBF") start = 3;
-    if (start >= text.Length()) return false;
-    const char* base = text.c_str();
-    int end = text.Find('\n', start);
-    if (end < 0) end = text.Length();
-    line.first = base + start;
-    line.last = base + end;
-    start = end + 1;
-    Trim(line.first, line.last);
-    return true;
-}
-
-// "[name]": true with the name's bounds.
-bool IsSectionLine(const IniLine& line, const char*& first, const char*& last) {
-    if (line.first == line.last || *line.first != '[') return false;
-    first = line.first + 1;
-    last = static_cast<const char*>(memchr(first, ']', static_cast<size_t>(line.last - first)));
-    if (!last) last = line.last;
-    Trim(first, last);
-    return true;
-}
-
-// "key=value" with the key named: true with the value's bounds.
-bool IsKeyLine(const IniLine& line, const char* key, const char*& first, const char*& last) {
-    if (line.first == line.last || *line.first == ';') return false;
-    const char* equals = static_cast<const char*>(memchr(line.first, '=', static_cast<size_t>(line.last - line.first)));
-    if (!equals) return false;
-    const char* keyLast = equals;
-    const char* keyFirst = line.first;
-    Trim(keyFirst, keyLast);
-    if (!SameName(keyFirst, keyLast, key)) return false;
-    first = equals + 1;
-    last = line.last;
-    Trim(first, last);
-    return true;
-}
-
-unsigned long CopyOut(const char* first, const char* last, char* buffer, unsigned long size) {
-    if (size == 0) return 0;
-    unsigned long length = static_cast<unsigned long>(last - first);
-    if (length > size - 1) length = size - 1;
-    memcpy(buffer, first, length);
-    buffer[length] = '\0';
-    return length;
+const IniText& IniFile(const char* path) {
+    if (!loadedIni.loaded || loadedIni.path != path) {
+        String bytes;
+        ReadWholeFile(path, bytes);  // a file that cannot be read reads as empty
+        loadedIni.text.Load(bytes);
+        loadedIni.path = path;
+        loadedIni.loaded = true;
+    }
+    return loadedIni.text;
 }
 
 // Lexically, as GetFullPathName has it: "." and ".." and doubled separators go.
@@ -229,60 +181,18 @@ void ListFolders(const char* folder, StringList& names) {
 
 unsigned long ReadProfileValue(const char* section, const char* key, char* buffer, unsigned long size,
                                 const char* file) {
-    String text;
-    if (!ReadWholeFile(file, text)) return CopyOut("", "", buffer, size);
-    bool inSection = false;
-    IniLine line;
-    for (int start = 0; NextIniLine(text, start, line);) {
-        const char* first;
-        const char* last;
-        if (IsSectionLine(line, first, last)) {
-            inSection = SameName(first, last, section);
-        } else if (inSection && IsKeyLine(line, key, first, last)) {
-            // A value quoted as a whole loses its quotes, as the Windows profile reader has it.
-            if (last - first >= 2 && (*first == '"' || *first == '\'') && last[-1] == *first) {
-                ++first;
-                --last;
-            }
-            return CopyOut(first, last, buffer, size);
-        }
-    }
-    return CopyOut("", "", buffer, size);
+    return IniFile(file).Read(section, key, buffer, size);
 }
 
 bool WriteProfileValue(const char* section, const char* key, const char* value, const char* file) {
-    String text;
-    ReadWholeFile(file, text);
-    String entry = String(key) + "=" + value + "\n";
     String written;
-    bool inSection = false, done = false;
-    int sectionEnd = -1;  // where the named section's last line ends in written
-    IniLine line;
-    for (int start = 0; NextIniLine(text, start, line);) {
-        const char* first;
-        const char* last;
-        int lineStart = static_cast<int>(line.first - text.c_str());
-        String original = text.Mid(lineStart, start - lineStart);
-        if (original.IsEmpty() || original[original.Length() - 1] != '\n') original += '\n';
-        if (IsSectionLine(line, first, last)) {
-            inSection = !done && SameName(first, last, section);
-        } else if (inSection && !done && IsKeyLine(line, key, first, last)) {
-            written += entry;
-            done = true;
-            continue;
-        }
-        written += original;
-        if (inSection && line.first != line.last) sectionEnd = written.Length();
-    }
-    if (!done && sectionEnd >= 0) {
-        written = written.Left(sectionEnd) + entry + written.Mid(sectionEnd);
-    } else if (!done) {
-        written += String("[") + section + "]\n" + entry;
-    }
+    if (!IniFile(file).Edited(section, key, value, written)) return false;
     int descriptor = OpenRegularFile(file, O_WRONLY | O_CREAT | O_TRUNC);
     if (descriptor < 0) return false;
     WriteToDescriptor(descriptor, written.c_str(), static_cast<unsigned long>(written.Length()));
-    return close(descriptor) == 0;
+    if (close(descriptor) != 0) return false;
+    loadedIni.text.Load(written);
+    return true;
 }
 
 // Linux's names and separators; the data lies beside Windows' for the tests.

@@ -25,6 +25,17 @@ bool ToVmBytes(const char* text, String& bytes) {
     return true;
 }
 
+bool AnsiToText(const char* bytes, int length, String& text) { return text.Append(bytes, length); }
+
+bool Utf16ToText(const unsigned short* units, int count, String& text) {
+    int length = EncodeUtf8(units, count, nullptr);
+    char* buffer = text.GetBuffer(length);
+    if (!buffer) return false;
+    EncodeUtf8(units, count, buffer);
+    text.ReleaseBuffer(length);
+    return true;
+}
+
 int FormatArgumentList(char* buffer, int size, const char* format, va_list args) {
     if (size <= 0) return -1;
     int length = vsnprintf(buffer, static_cast<size_t>(size), format, args);

@@ -2,6 +2,7 @@
 // wide one, with the \\?\ form of a long name, so paths past MAX_PATH work.
 #include <windows.h>
 
+#include "framework/ini_text.h"
 #include "framework/kstring.h"
 #include "framework/scope_guard.h"
 #include "framework/string_list.h"
@@ -36,22 +37,45 @@ bool ShortForm(const wchar_t* path, String& shortForm) {
     return NarrowInto(plain, static_cast<int>(length - (plain - text)), shortForm);
 }
 
-// The profile functions take no path of MAX_PATH characters or more (an
-// executable in a deep folder would not find its INI file): such a file is
-// named by its short form, or its folder's for a file not made yet.
-const char* ProfileFile(const char* file, String& shortForm) {
-    WideName full(file, false);
-    if (!full.Text() || lstrlenW(full.Text()) < MAX_PATH) return file;
-    WideName wide(file);
-    if (!wide.Text()) return file;
-    if (!ShortForm(wide.Text(), shortForm)) {
-        const char* name = strrchr(file, '\\');
-        if (!name) return file;
-        String folder(file, static_cast<int>(name - file));
-        WideName wideFolder(folder.c_str());
-        if (!wideFolder.Text() || !ShortForm(wideFolder.Text(), shortForm) || !shortForm.Append(name)) return file;
+HANDLE OpenToRead(const char* path) {
+    WideName name(path);
+    return name.Text() ? CreateFileW(name.Text(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                       : INVALID_HANDLE_VALUE;
+}
+
+bool ReadOpenFile(HANDLE file, unsigned long size, String& content) {
+    ScopeGuard closeFile([file] { CloseHandle(file); });
+    char* buffer = content.GetBuffer(static_cast<int>(size));
+    if (!buffer) return false;
+    DWORD read = 0;
+    bool ok = ReadFile(file, buffer, size, &read, nullptr);
+    content.ReleaseBuffer(ok ? static_cast<int>(read) : 0);
+    return ok;
+}
+
+// The INI file read last, kept for the other reads of the launch.
+struct LoadedIni {
+    String path;
+    IniText text;
+    bool loaded = false;
+};
+LoadedIni loadedIni;
+
+const IniText& IniFile(const char* path) {
+    if (!loadedIni.loaded || loadedIni.path != path) {
+        // A file that cannot be read reads as empty.
+        String bytes;
+        HANDLE file = OpenToRead(path);
+        DWORD high = 0, size = file != INVALID_HANDLE_VALUE ? GetFileSize(file, &high) : 0;
+        if (file != INVALID_HANDLE_VALUE && (high != 0 || size > 0x7FFFFFFE || !ReadOpenFile(file, size, bytes))) {
+            bytes.Empty();
+        }
+        loadedIni.text.Load(bytes);
+        loadedIni.path = path;
+        loadedIni.loaded = true;
     }
-    return shortForm.c_str();
+    return loadedIni.text;
 }
 
 // Each entry of a folder search, folders too; nothing when the search fails.
@@ -140,18 +164,8 @@ bool ShortPathWhereNeeded(const char* path, String& shortPath) {
 }
 
 bool ReadFileStart(const char* path, unsigned long size, String& content) {
-    WideName name(path);
-    HANDLE file = name.Text() ? CreateFileW(name.Text(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                            FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
-                              : INVALID_HANDLE_VALUE;
-    if (file == INVALID_HANDLE_VALUE) return false;
-    ScopeGuard closeFile([file] { CloseHandle(file); });
-    char* buffer = content.GetBuffer(static_cast<int>(size));
-    if (!buffer) return false;
-    DWORD read = 0;
-    bool ok = ReadFile(file, buffer, size, &read, nullptr);
-    content.ReleaseBuffer(ok ? static_cast<int>(read) : 0);
-    return ok;
+    HANDLE file = OpenToRead(path);
+    return file != INVALID_HANDLE_VALUE && ReadOpenFile(file, size, content);
 }
 
 void AppendToFile(const char* path, const char* text, int length) {
@@ -191,34 +205,24 @@ void ListFolders(const char* folder, StringList& names) {
 
 unsigned long ReadProfileValue(const char* section, const char* key, char* buffer, unsigned long size,
                                 const char* file) {
-    if (size == 0) return 0;
-    String shortForm;
-    WideName name(ProfileFile(file, shortForm), false), wideSection(section, false), wideKey(key, false);
-    // As many units as the caller has bytes: it grows its buffer while the value fills it.
-    auto* wide = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, sizeof(wchar_t) * size));
-    if (!wide || !name.Text()) {
-        if (wide) HeapFree(GetProcessHeap(), 0, wide);
-        buffer[0] = '\0';
-        return 0;
-    }
-    DWORD units = GetPrivateProfileStringW(wideSection.Text(), wideKey.Text(), L"", wide, size, name.Text());
-    String text;
-    bool converted = NarrowInto(wide, static_cast<int>(units), text);
-    HeapFree(GetProcessHeap(), 0, wide);
-    unsigned long bytes = converted ? static_cast<unsigned long>(text.Length()) : 0;
-    // A value whose UTF-8 does not fit comes back cut, as a cut one does.
-    if (bytes > size - 1 || units == size - 1) bytes = size - 1;
-    memcpy(buffer, text.c_str(), bytes);
-    buffer[bytes] = '\0';
-    return bytes;
+    return IniFile(file).Read(section, key, buffer, size);
 }
 
 bool WriteProfileValue(const char* section, const char* key, const char* value, const char* file) {
-    String shortForm;
-    WideName name(ProfileFile(file, shortForm), false), wideSection(section, false), wideKey(key, false),
-        wideValue(value, false);
-    return name.Text() &&
-           WritePrivateProfileStringW(wideSection.Text(), wideKey.Text(), wideValue.Text(), name.Text()) != FALSE;
+    String written;
+    if (!IniFile(file).Edited(section, key, value, written)) return false;
+    WideName name(file);
+    // Opened, not created anew: CREATE_ALWAYS refuses a hidden file.
+    HANDLE handle = name.Text() ? CreateFileW(name.Text(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr)
+                                : INVALID_HANDLE_VALUE;
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    DWORD count = 0;
+    bool ok = WriteFile(handle, written.c_str(), static_cast<DWORD>(written.Length()), &count, nullptr) &&
+              count == static_cast<DWORD>(written.Length()) && SetEndOfFile(handle);
+    ok = CloseHandle(handle) && ok;
+    if (ok) loadedIni.text.Load(written);
+    return ok;
 }
 
 // Windows' names and separators; the data lies beside Linux's for the tests.

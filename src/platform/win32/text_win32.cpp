@@ -42,6 +42,20 @@ bool ToVmBytes(const char* text, String& bytes) {
     return !lossy;
 }
 
+bool AnsiToText(const char* bytes, int length, String& text) {
+    if (length <= 0) return true;
+    int units = MultiByteToWideChar(CP_ACP, 0, bytes, length, nullptr, 0);
+    auto* wide = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, sizeof(wchar_t) * static_cast<SIZE_T>(units)));
+    if (!wide) return false;
+    ScopeGuard freeWide([wide] { HeapFree(GetProcessHeap(), 0, wide); });
+    MultiByteToWideChar(CP_ACP, 0, bytes, length, wide, units);
+    return win32::NarrowInto(wide, units, text);
+}
+
+bool Utf16ToText(const unsigned short* units, int count, String& text) {
+    return win32::NarrowInto(reinterpret_cast<const wchar_t*>(units), count, text);
+}
+
 int FormatArgumentList(char* buffer, int size, const char* format, va_list args) {
     if (size <= 0) return -1;
     // The system's msvcrt, not MinGW's own printf and its floating-point baggage.
