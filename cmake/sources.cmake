@@ -41,11 +41,10 @@ set(KINDLING_PORTABLE_SOURCES
 # registry's calls only the seam, so the host compiles it for the unit tests.
 set(KINDLING_JRE_REGISTRY_SOURCES src/jre/win32/registered_runtimes.cpp)
 set(KINDLING_JRE_FOLDER_SOURCES src/jre/posix/installed_runtimes_posix.cpp)
-set(KINDLING_WIN32_SOURCES
+# What every Windows executable has.
+set(KINDLING_WIN32_BASE_SOURCES
     ${KINDLING_JRE_REGISTRY_SOURCES}
     src/framework/win32/app_module.cpp
-    src/framework/win32/dialog.cpp
-    src/framework/win32/hyperlink.cpp
     src/platform/win32/text_win32.cpp
     src/platform/win32/files_win32.cpp
     src/platform/win32/process_win32.cpp
@@ -54,14 +53,33 @@ set(KINDLING_WIN32_SOURCES
     src/platform/win32/sync_win32.cpp
     src/instance/win32/win32_rendezvous.cpp
     src/instance/win32/win32_transport.cpp
+    src/framework/win32/on_demand.cpp
+)
+# The windows of the GUI executable: boxes, dialogs, the splash.
+set(KINDLING_WIN32_SOURCES
+    ${KINDLING_WIN32_BASE_SOURCES}
+    src/platform/win32/message_box_win32.cpp
+    src/framework/win32/dialog.cpp
+    src/framework/win32/hyperlink.cpp
     src/jre/win32/missing_jre_dialog_win32.cpp
     src/jvm/win32/java_exception_dialog_win32.cpp
     src/framework/win32/dialog_resize.cpp
-    src/framework/win32/on_demand.cpp
     src/framework/win32/folder_picker.cpp
     src/framework/win32/window.cpp
     src/splash/win32/splash_picture.cpp
     src/splash/win32/splash_window.cpp
+)
+# Without windows, every text goes to the standard error: Linux and the
+# Windows console executable.
+set(KINDLING_CONSOLE_SOURCES
+    src/splash/console/splash_console.cpp
+    src/jre/console/missing_jre_console.cpp
+    src/jvm/console/java_exception_report_console.cpp
+)
+set(KINDLING_WIN32_CONSOLE_SOURCES
+    ${KINDLING_WIN32_BASE_SOURCES}
+    ${KINDLING_CONSOLE_SOURCES}
+    src/platform/win32/message_box_console_win32.cpp
 )
 # The in-memory seam of the native tests and the fuzz targets, split by
 # concern as the real ones are.
@@ -95,10 +113,8 @@ set(KINDLING_POSIX_SOURCES
     ${KINDLING_POSIX_SEAM_SOURCES}
     src/instance/posix/posix_transport.cpp
     src/instance/posix/posix_rendezvous.cpp
-    src/splash/posix/splash_posix.cpp
-    src/jre/posix/missing_jre_posix.cpp
+    ${KINDLING_CONSOLE_SOURCES}
     ${KINDLING_JRE_FOLDER_SOURCES}
-    src/jvm/posix/java_exception_report_posix.cpp
 )
 # The unit tests check the Windows hand-over on the fake seam as well.
 set(KINDLING_WIN32_TRANSPORT_SOURCES src/instance/win32/win32_transport.cpp)

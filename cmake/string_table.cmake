@@ -1,6 +1,8 @@
 # Writes the string table of res/kindling.rc as C++ for the Linux build, so
 # that its texts are the Windows build's, number for number and word for word.
-# Usage: cmake -DRC=<kindling.rc> -DOUT=<file.cpp> -P string_table.cmake
+# Usage: cmake -DRC=<kindling.rc> -DOUT=<file.cpp> [-DWINDOW_TEXTS_ONLY=ON] -P string_table.cmake
+# WINDOW_TEXTS_ONLY: only the two texts of windows a build without windows
+# prints (the Windows console executable, which has its string table).
 file(STRINGS "${RC}" lines)
 set(body "")
 set(inTable OFF)
@@ -24,9 +26,18 @@ endforeach()
 if(NOT body OR NOT url OR NOT caption)
     message(FATAL_ERROR "no string table, download link or exception caption in ${RC}")
 endif()
-file(WRITE "${OUT}.tmp" "// Generated from kindling.rc; do not edit.
+if(WINDOW_TEXTS_ONLY)
+    file(WRITE "${OUT}.tmp" "// Generated from kindling.rc; do not edit.
+#include \"state/window_texts.h\"
+
+const char kDownloadUrl[] = ${url};
+const char kExceptionCaption[] = ${caption};
+")
+else()
+    file(WRITE "${OUT}.tmp" "// Generated from kindling.rc; do not edit.
 #include \"platform/posix/posix_support.h\"
 #include \"resource.h\"
+#include \"state/window_texts.h\"
 
 const ResourceText kResourceTexts[] = {
 ${body}    {0, nullptr},
@@ -34,4 +45,5 @@ ${body}    {0, nullptr},
 const char kDownloadUrl[] = ${url};
 const char kExceptionCaption[] = ${caption};
 ")
+endif()
 file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)

@@ -1,4 +1,4 @@
-// The program's entry. The i686 build starts here instead of in the C
+// The program's entry. The i686 builds start here instead of in the C
 // runtime's start-up: the launcher needs none of its argument parsing, TLS
 // or exit handling, and it weighed 5.6 KB of the executable. The two steps
 // it did that the launcher relies on are done here.
@@ -6,7 +6,9 @@
 
 #include "launcher/launcher.h"
 
-#ifndef KINDLING_OWN_ENTRY
+#if !defined(KINDLING_OWN_ENTRY) && defined(KINDLING_CONSOLE)
+int main() { return RunLauncher(GetModuleHandleW(nullptr)); }
+#elif !defined(KINDLING_OWN_ENTRY)
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) { return RunLauncher(instance); }
 #else
 

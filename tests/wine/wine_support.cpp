@@ -50,6 +50,11 @@ std::string KindlingExe() {
     return path + "\\kindling.exe";
 }
 
+std::string KindlingConsoleExe() {
+    std::string gui = KindlingExe();
+    return gui.substr(0, gui.size() - 4) + "c.exe";
+}
+
 std::string ThisExe() {
     char buffer[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, buffer, MAX_PATH);

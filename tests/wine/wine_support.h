@@ -11,6 +11,8 @@ constexpr unsigned long kExitMinusOne = 0xFFFFFFFFUL;
 
 // Windows path of the kindling.exe under test (from KINDLING_DIST).
 std::string KindlingExe();
+// The console executable beside it.
+std::string KindlingConsoleExe();
 // Windows path of this test program, which doubles as a probe (wine_main.cpp).
 std::string ThisExe();
 

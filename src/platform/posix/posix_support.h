@@ -8,10 +8,6 @@ struct ResourceText {
 };
 // Ended by an entry without text.
 extern const ResourceText kResourceTexts[];
-// The download page the missing-runtime dialog links to.
-extern const char kDownloadUrl[];
-// The caption of the "Java Exception" report.
-extern const char kExceptionCaption[];
 
 // Keeps argv for CommandArguments.
 void StartPosixProcess(int argc, char** argv);

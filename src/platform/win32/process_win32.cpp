@@ -112,20 +112,19 @@ int LoadResourceText(unsigned id, char* buffer, int size) {
     return bytes;
 }
 
-void ShowMessageBox(Handle owner, const char* text, const char* caption, unsigned style) {
-    // A stale owner (a splash window already gone) would make the box fail: show it unowned.
-    HWND window = static_cast<HWND>(owner);
-    if (window && !IsWindow(window)) window = nullptr;
-    WideName wideText(text, false), wideCaption(caption, false);
-    MessageBoxW(window, wideText.Text(), wideCaption.Text(), style);
-}
-
 Handle ActiveWindow() { return GetActiveWindow(); }
 
 void AppendToStandardError(const char* text, int length) {
     HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
     if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
-    DWORD written = 0;
+    DWORD written = 0, mode = 0;
+    // A console shows UTF-16 whatever its code page; a file or a pipe gets the UTF-8.
+    if (GetConsoleMode(error, &mode)) {
+        String whole(text, length);
+        WideName wide(whole.c_str(), false);
+        if (wide.Text()) WriteConsoleW(error, wide.Text(), static_cast<DWORD>(lstrlenW(wide.Text())), &written, nullptr);
+        return;
+    }
     WriteFile(error, text, static_cast<DWORD>(length), &written, nullptr);
 }
 

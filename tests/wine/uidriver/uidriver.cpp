@@ -398,6 +398,26 @@ RunResult Run(const RunOptions& options) {
 
     STARTUPINFOA si = {};
     si.cb = sizeof si;
+    // Standard output and error where the options send them.
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE outputs[2] = {nullptr, nullptr}, readEnds[2] = {nullptr, nullptr};
+    const std::string* files[2] = {&options.stdoutFile, &options.stderrFile};
+    for (int i = 0; i < 2; ++i) {
+        if (options.captureOutput) {
+            CreatePipe(&readEnds[i], &outputs[i], &inherit, 1 << 20);
+            SetHandleInformation(readEnds[i], HANDLE_FLAG_INHERIT, 0);
+        } else if (!files[i]->empty()) {
+            outputs[i] = CreateFileA(files[i]->c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0,
+                                     nullptr);
+        }
+    }
+    bool redirected = outputs[0] || outputs[1];
+    if (redirected) {
+        si.dwFlags |= STARTF_USESTDHANDLES;
+        si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        si.hStdOutput = outputs[0] ? outputs[0] : GetStdHandle(STD_OUTPUT_HANDLE);
+        si.hStdError = outputs[1] ? outputs[1] : GetStdHandle(STD_ERROR_HANDLE);
+    }
     PROCESS_INFORMATION pi = {};
     auto createProcess = [&](DWORD* error) {
         // CreateProcessA may write into the command line: each try gets it afresh.
@@ -407,13 +427,17 @@ RunResult Run(const RunOptions& options) {
             std::wstring wideLine = Wide(options.commandLine);
             STARTUPINFOW siW = {};
             siW.cb = sizeof siW;
+            siW.dwFlags = si.dwFlags;
+            siW.hStdInput = si.hStdInput;
+            siW.hStdOutput = si.hStdOutput;
+            siW.hStdError = si.hStdError;
             if (CreateProcessW(program.empty() ? nullptr : program.c_str(), wideLine.empty() ? nullptr : &wideLine[0],
-                               nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                               nullptr, nullptr, redirected, CREATE_SUSPENDED,
                                environment.empty() ? nullptr : environment.data(),
                                folder.empty() ? nullptr : folder.c_str(), &siW, &pi))
                 return true;
         } else if (CreateProcessA(options.program.empty() ? nullptr : options.program.c_str(),
-                                  options.commandLine.empty() ? nullptr : line.data(), nullptr, nullptr, FALSE,
+                                  options.commandLine.empty() ? nullptr : line.data(), nullptr, nullptr, redirected,
                                   CREATE_SUSPENDED, environment.empty() ? nullptr : environment.data(),
                                   options.workingDir.empty() ? nullptr : options.workingDir.c_str(), &si, &pi)) {
             return true;
@@ -422,7 +446,13 @@ RunResult Run(const RunOptions& options) {
         return false;
     };
     DWORD error = 0;
-    if (!StartWithRetries(createProcess, &error, &result.startRetries)) {
+    bool startedOk = StartWithRetries(createProcess, &error, &result.startRetries);
+    // The target has its own copies: the read ends see the end once it ends.
+    for (HANDLE& output : outputs) {
+        if (output) CloseHandle(output);
+        output = nullptr;
+    }
+    if (!startedOk) {
         result.error = "CreateProcess failed, error " + std::to_string(error);
         if (result.startRetries) result.error += " (" + std::to_string(result.startRetries + 1) + " tries)";
         if (job) CloseHandle(job);
@@ -511,6 +541,16 @@ RunResult Run(const RunOptions& options) {
     if (GetExitCodeProcess(pi.hProcess, &code)) result.exitCode = code;
     CloseHandle(pi.hProcess);
     if (job) CloseHandle(job);  // kills whatever the target left running
+    job = nullptr;
+    // Whatever the target (and what it left running, now killed) wrote.
+    std::string* texts[2] = {&result.stdoutText, &result.stderrText};
+    for (int i = 0; i < 2; ++i) {
+        if (!readEnds[i]) continue;
+        char buffer[4096];
+        DWORD count = 0;
+        while (ReadFile(readEnds[i], buffer, sizeof buffer, &count, nullptr) && count > 0) texts[i]->append(buffer, count);
+        CloseHandle(readEnds[i]);
+    }
     return result;
 }
 

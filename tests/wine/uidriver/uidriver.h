@@ -67,6 +67,10 @@ struct RunOptions {
     // program, commandLine and workingDir are UTF-8, started through the wide
     // call: characters outside the ANSI code page reach the target whole.
     bool utf8 = false;
+    // The target's standard output and error: a file each (made afresh), or,
+    // with captureOutput, pipes read into RunResult once it has ended.
+    std::string stdoutFile, stderrFile;
+    bool captureOutput = false;
 };
 
 // Exit code a timed-out target is terminated with.
@@ -84,6 +88,7 @@ struct RunResult {
     std::vector<unsigned long> leftRunning;
     std::vector<SeenWindow> windows;
     std::string error;
+    std::string stdoutText, stderrText;  // with captureOutput
 };
 
 // Wine can fail a process start with ERROR_INTERNAL_ERROR while the

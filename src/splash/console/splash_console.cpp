@@ -1,6 +1,6 @@
-// No splash on Linux: there is no window to show, so no splash window is
-// ever made and StartSplash goes on without one, as it does when the
-// window cannot be created on Windows.
+// No splash without a window (Linux, the Windows console executable): no
+// splash window is ever made and StartSplash goes on without one, as it
+// does when the window cannot be created.
 #include "splash/splash.h"
 
 SplashWindow* NewSplashWindow(bool) { return nullptr; }
