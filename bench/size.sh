@@ -44,7 +44,9 @@ report() {
 }
 
 report win32 "$dist/win32/kindling.exe" "$objdump32" "$target32_kib"
+report win32-console "$dist/win32/kindlingc.exe" "$objdump32" "$target32_kib"
 report win64 "$dist/win64/kindling.exe" "$objdump64" ""
+report win64-console "$dist/win64/kindlingc.exe" "$objdump64" ""
 
 # The Linux build: its size and the shared libraries it needs.
 exe="$dist/linux/kindling"
