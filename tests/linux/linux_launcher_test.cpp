@@ -472,6 +472,30 @@ TEST_F(LinuxLauncherTest, PercentHeapAndStackSizeReachTheVm) {
     EXPECT_EQ(ReadText(trace).find('\r'), std::string::npos) << "Linux lines end bare";
 }
 
+// Ctrl+C or a TERM: the VM runs the application's shutdown hooks and ends
+// the process as java does; nothing of the launcher stands in its way.
+TEST_F(LinuxLauncherTest, SignalsRunTheShutdownHooksAndEndAsJavaDoes) {
+    WriteIni(JrePathLine());
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        setenv("PROBE_HOOK", "1", 1);
+        FILE* out = nullptr;
+        pid_t child = StartServing(out);
+        unsetenv("PROBE_HOOK");
+        ASSERT_GT(child, 0);
+        kill(child, signal);
+        std::string rest;
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, out)) rest += buffer;
+        fclose(out);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_NE(rest.find("hook ran\n"), std::string::npos) << rest;
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    }
+}
+
 // A command-line tool started from the user's folder: every path of its INI
 // hangs off the executable's folder, none off the working directory.
 TEST_F(LinuxLauncherTest, TheExecutablesFolderAsAVariableMakesTheIniWorkFromAnyFolder) {
