@@ -96,6 +96,20 @@ TEST_F(ConsoleTool, TheApplicationsStreamsReachTheConsolesWhole) {
     EXPECT_EQ(ReadFileBytes(java / "err.txt"), "to err\r\n");
 }
 
+// Started from the user's folder, the tool names its own files from its folder.
+TEST_F(ConsoleTool, TheExecutablesFolderNamesTheToolsOwnFiles) {
+    World("class com/example/App\nmain=return");
+    Ini("[Java Runtime Environment]\r\nJRE Path=" + runtime +
+        "\r\nMain Class=com.example.App\r\n[Class Path]\r\nClass Path=%KP_EXE_DIR%\\lib\\app.jar\r\n");
+    DeleteFileA((java / "world.txt.record").c_str());
+    auto result = uidriver::Run(Options(" input.txt"));
+    EXPECT_EQ(result.exitCode, 0u) << uidriver::Describe(result) << result.stderrText;
+    std::string record = ReadFileBytes(java / "world.txt.record");
+    EXPECT_EQ(RecordValues(record, "option"), std::vector<std::string>{"-Djava.class.path=" + app / "lib\\app.jar"});
+    EXPECT_EQ(RecordValue(record, "env.KP_EXE_PATH"), app / "tool.exe");
+    EXPECT_EQ(RecordValue(record, "create.cwd"), java.Path());
+}
+
 // An uncaught exception: the trace on the standard error, the report too
 // with Failure Check (its default, Ignore, taken), and 1 as java ends.
 TEST_F(ConsoleTool, AnUncaughtExceptionPrintsItsTraceAndEndsWithOne) {
