@@ -62,10 +62,13 @@ bool FindAdjacentRuntime(const LaunchState& launcher, String& home) {
     home.Empty();
     if (folder.IsEmpty()) return true;
     const os::PlatformRules& rules = os::Rules();
-    if (os::PathExists((folder + rules.homeMarker).c_str())) {
-        home = folder;
-    } else if (os::PathExists((folder + rules.runtimeFolder + rules.homeMarker).c_str())) {
-        home = folder + rules.runtimeFolder;
+    // The executable inside a runtime, then the runtime beside it: "jre",
+    // then the name jlink and jpackage give it.
+    const char* const places[] = {"", rules.runtimeFolder, rules.bundledRuntimeFolder};
+    for (const char* place : places) {
+        if (!os::PathExists((folder + place + rules.homeMarker).c_str())) continue;
+        home = folder + place;
+        break;
     }
     return true;
 }

@@ -24,6 +24,9 @@ struct PlatformRules {
     // The box of a failed system call, "%s" its description and "%d" the
     // error number; null: the string table's text (Windows' own words).
     const char* systemErrorFrame;
+    // The runtime jlink and jpackage lay out beside an application, below
+    // the executable's folder; tried after the runtimeFolder there.
+    const char* bundledRuntimeFolder;
 };
 const PlatformRules& Rules();
 

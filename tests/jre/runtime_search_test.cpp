@@ -36,21 +36,24 @@ TEST_F(RuntimeSearchTest, JvmLibraryVariantsTriedInTheOrderOfTheType) {
     }
 }
 
-TEST_F(RuntimeSearchTest, AdjacentRuntimeIsTheExecutablesFolderOrItsJre) {
-    struct Case { const char* javaDll; const char* home; };
+TEST_F(RuntimeSearchTest, AdjacentRuntimeIsTheExecutablesFolderItsJreOrItsRuntime) {
+    struct Case { std::vector<const char*> javaDlls; const char* home; };
     const Case cases[] = {
-        {"C:\\App\\bin\\java.dll", "C:\\App\\"},
-        {"C:\\App\\jre\\bin\\java.dll", "C:\\App\\jre\\"},
-        {"C:\\Other\\bin\\java.dll", ""},
+        {{"C:\\App\\bin\\java.dll"}, "C:\\App\\"},
+        {{"C:\\App\\jre\\bin\\java.dll"}, "C:\\App\\jre\\"},
+        // jlink's and jpackage's name, after jre
+        {{"C:\\App\\runtime\\bin\\java.dll"}, "C:\\App\\runtime\\"},
+        {{"C:\\App\\runtime\\bin\\java.dll", "C:\\App\\jre\\bin\\java.dll"}, "C:\\App\\jre\\"},
+        {{"C:\\Other\\bin\\java.dll"}, ""},
     };
     for (const Case& c : cases) {
         ResetFake();
         Fake().modulePath = "C:\\App\\run.exe";
-        Fake().files.insert(c.javaDll);
+        for (const char* javaDll : c.javaDlls) Fake().files.insert(javaDll);
         Launcher launcher;
         String home("stale");
         EXPECT_TRUE(FindAdjacentRuntime(launcher, home));
-        EXPECT_STREQ(home.c_str(), c.home) << c.javaDll;
+        EXPECT_STREQ(home.c_str(), c.home) << c.javaDlls[0];
     }
 }
 

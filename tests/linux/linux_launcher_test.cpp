@@ -472,6 +472,20 @@ TEST_F(LinuxLauncherTest, PercentHeapAndStackSizeReachTheVm) {
     EXPECT_EQ(ReadText(trace).find('\r'), std::string::npos) << "Linux lines end bare";
 }
 
+// jlink and jpackage lay the runtime out as runtime/ beside the executable:
+// it is the application's, chosen over the JDKs installed on the machine.
+TEST_F(LinuxLauncherTest, AJlinkRuntimeBesideTheExecutableIsChosen) {
+    fs::path jlink = jdk / "bin" / "jlink";
+    if (!fs::exists(jlink)) GTEST_SKIP() << "no jlink in " << jdk;
+    std::string command = jlink.string() + " --add-modules java.base,java.management --output " +
+                          (app / "runtime").string() + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    WriteIni("Minimum Version=1.8\nMaximum Version=any");
+    Outcome outcome = Run({});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(outcome.Printed("KP_JVM_HOME:" + (app / "runtime").string())) << outcome.out;
+}
+
 // Ctrl+C or a TERM: the VM runs the application's shutdown hooks and ends
 // the process as java does; nothing of the launcher stands in its way.
 TEST_F(LinuxLauncherTest, SignalsRunTheShutdownHooksAndEndAsJavaDoes) {

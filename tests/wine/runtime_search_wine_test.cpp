@@ -128,18 +128,21 @@ TEST_F(RuntimeSearch, ConfiguredJrePathComesFirstAndMustBeTheHomeItself) {
 }
 
 // A relative JRE Path is made absolute once, against the folder current at that moment.
+// (Not named "runtime", which the search beside the executable finds on its own.)
 TEST_F(RuntimeSearch, RelativeJrePathIsTakenFromTheFolderTheOverrideMakesCurrent) {
-    MakeRuntime(app / "runtime\\", {"hotspot"});
+    MakeRuntime(app / "rt\\", {"hotspot"});
     ASSERT_TRUE(CopyProgram(KindlingExe(), app / "run.exe"));
-    std::string ini = RuntimeIni("JRE Path=runtime\r\n[Application]\r\nOverride WorkingDir=Yes\r\n");
-    EXPECT_EQ(LoadedLibrary(app / "run.exe", ini, java.Path()), app / "runtime\\bin\\hotspot\\jvm.dll");
-    std::string noOverride = RuntimeIni("JRE Path=runtime\r\n");
+    std::string ini = RuntimeIni("JRE Path=rt\r\n[Application]\r\nOverride WorkingDir=Yes\r\n");
+    EXPECT_EQ(LoadedLibrary(app / "run.exe", ini, java.Path()), app / "rt\\bin\\hotspot\\jvm.dll");
+    std::string noOverride = RuntimeIni("JRE Path=rt\r\n");
     EXPECT_EQ(LoadedLibrary(app / "run.exe", noOverride, java.Path()), "(none)");
 }
 
 TEST_F(RuntimeSearch, RuntimeNextToTheExecutable) {
     struct Case { const char* name; const char* home; };
-    const Case cases[] = {{"inside a runtime home", ""}, {"beside a jre folder", "jre\\"}};
+    const Case cases[] = {{"inside a runtime home", ""},
+                          {"beside a jre folder", "jre\\"},
+                          {"beside a runtime folder, as jlink and jpackage name it", "runtime\\"}};
     for (const Case& c : cases) {
         TempFolder folder;
         MakeRuntime(folder.Path() + "\\" + c.home, {"classic"});

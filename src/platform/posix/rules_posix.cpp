@@ -19,4 +19,5 @@ const os::PlatformRules kPosixRules = {
     false,
     "\n",
     "System error: %s (errno = %d).\n",
+    "runtime/",
 };

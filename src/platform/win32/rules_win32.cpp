@@ -18,4 +18,5 @@ const os::PlatformRules kWin32Rules = {
     true,
     "\r\n",
     nullptr,
+    "runtime\\",
 };
