@@ -21,6 +21,9 @@ String RuntimeHomeOf(const String& jvmLibraryPath);
 int CharEnd(const String& text, int index);
 // Appends the space-separated tokens of value, each processed, to list.
 void SplitVmParameters(LaunchState& launcher, const String& value, StringList& list);
+// From list[first] on: java's options that take their value as the next
+// word ("-p mods", "--add-modules x") become the VM's "--name=value".
+void JoinSpacedOptions(StringList& list, int first);
 // Index of the space that ends the token starting at start, or the length;
 // spaces between double quotes do not end it.
 int FindOptionEnd(const String& text, int start);

@@ -230,6 +230,26 @@ TEST_F(VmOptionsTest, SplitGivesOneOptionPerToken) {
     for (const Case& c : cases) EXPECT_EQ(Split(c.value), c.options) << "[" << c.value << "]";
 }
 
+// java's spaced forms become the one option the VM takes, as java hands them over.
+TEST_F(VmOptionsTest, JavasSpacedOptionFormsReachTheVmJoined) {
+    struct Case { const char* value; std::vector<std::string> options; };
+    const Case cases[] = {
+        {"-p mods", {"--module-path=mods"}},
+        {"--module-path \"my mods\" -Xmx1g", {"--module-path=my mods", "-Xmx1g"}},
+        {"--add-modules java.sql,java.xml --limit-modules java.base",
+         {"--add-modules=java.sql,java.xml", "--limit-modules=java.base"}},
+        {"--add-opens java.base/java.lang=ALL-UNNAMED --add-exports a/b=c --add-reads a=b",
+         {"--add-opens=java.base/java.lang=ALL-UNNAMED", "--add-exports=a/b=c", "--add-reads=a=b"}},
+        {"--patch-module m=p.jar --upgrade-module-path up --enable-native-access ALL-UNNAMED",
+         {"--patch-module=m=p.jar", "--upgrade-module-path=up", "--enable-native-access=ALL-UNNAMED"}},
+        {"--module-path=mods", {"--module-path=mods"}},       // already the VM's form
+        {"-p", {"-p"}},                                       // no value: the VM names it
+        {"--add-modules -Xmx1g", {"--add-modules", "-Xmx1g"}},  // an option is no value
+        {"-Dp=-p -p -p", {"-Dp=-p", "-p", "-p"}},             // "-p" as the value of "-p" is an option
+    };
+    for (const Case& c : cases) EXPECT_EQ(Split(c.value), c.options) << "[" << c.value << "]";
+}
+
 TEST_F(VmOptionsTest, PercentFormIsRecognisedByPrefixAndLastCharacter) {
     struct Case { bool dbcs; const char* token; bool percent; };
     const Case cases[] = {

@@ -472,6 +472,16 @@ TEST_F(LinuxLauncherTest, PercentHeapAndStackSizeReachTheVm) {
     EXPECT_EQ(ReadText(trace).find('\r'), std::string::npos) << "Linux lines end bare";
 }
 
+// The forms java takes on its command line, given in the VM parameters.
+TEST_F(LinuxLauncherTest, JavasSpacedModuleOptionsReachTheVm) {
+    fs::create_directory(app / "mods");
+    WriteIni(JrePathLine() + "\nVirtual Machine Parameters=-p mods --limit-modules java.base,java.management");
+    Outcome outcome = Run({});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(outcome.Printed("module.path:mods")) << outcome.out;
+    EXPECT_TRUE(outcome.Printed("java.sql:false")) << outcome.out;  // the limit holds
+}
+
 // jlink and jpackage lay the runtime out as runtime/ beside the executable:
 // it is the application's, chosen over the JDKs installed on the machine.
 TEST_F(LinuxLauncherTest, AJlinkRuntimeBesideTheExecutableIsChosen) {

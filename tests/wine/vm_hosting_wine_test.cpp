@@ -159,7 +159,8 @@ TEST_F(VmHosting, FullConfigurationGivesTheOptionsInOrder) {
     SetEnvironmentVariableA("KINDLING_TEST_DIR", "C:\\from env");
     World("class com/example/App\nmain=return");
     Ini("Library Path=native\r\nSystem Path=C:\\tools\r\n"
-        "Virtual Machine Parameters=-Xmx25p -Xss4m \"-Dtitle=My App\" -Ddir=%KINDLING_TEST_DIR%",
+        "Virtual Machine Parameters=-Xmx25p -Xss4m \"-Dtitle=My App\" -Ddir=%KINDLING_TEST_DIR% -p mods "
+        "--add-modules java.sql",
         "", "%KINDLING_TEST_DIR%\\app.jar");
     char path[32768];
     GetEnvironmentVariableA("Path", path, sizeof path);
@@ -174,6 +175,8 @@ TEST_F(VmHosting, FullConfigurationGivesTheOptionsInOrder) {
         "-Xss4m",
         "-Dtitle=My App",
         "-Ddir=C:\\from env",
+        "--module-path=mods",
+        "--add-modules=java.sql",
     };
     EXPECT_EQ(RecordValues(record, "option"), expected);
     EXPECT_EQ(RecordValue(record, "env.Path"), std::string(path) + ";C:\\tools");
