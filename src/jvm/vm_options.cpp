@@ -6,6 +6,7 @@
 #include "jre/runtime_layout.h"
 #include "jre/runtime_search.h"
 #include "jvm/class_path.h"
+#include "jvm/jdk_java_options.h"
 #include "jvm/jvm.h"
 #include "jvm/vm_bytes.h"
 #include "platform/os_process.h"
@@ -125,6 +126,8 @@ bool AssembleVmOptions(LaunchState& launcher) {
     }
     StringList options;
     options.Append(String(kClassPathOption) + classPath);
+    // java takes the variable before its command line: the INI's options come after it.
+    if (!AddJdkJavaOptions(launcher, options)) return false;
     SplitVmParameters(launcher, ReadIniValue(iniPath, ini::kRuntimeSection, ini::kVmParameters), options);
     // Expanded only now, so that a value with spaces stays inside its option.
     for (int i = 0; i < options.Count(); ++i) {

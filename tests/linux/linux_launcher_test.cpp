@@ -482,6 +482,15 @@ TEST_F(LinuxLauncherTest, JavasSpacedModuleOptionsReachTheVm) {
     EXPECT_TRUE(outcome.Printed("java.sql:false")) << outcome.out;  // the limit holds
 }
 
+TEST_F(LinuxLauncherTest, JdkJavaOptionsReachTheVmAsJavaTakesThem) {
+    WriteIni(JrePathLine() + "\nVirtual Machine Parameters=-Dfrom.ini=yes");
+    Outcome outcome = Run({}, {{"JDK_JAVA_OPTIONS", "-Dfrom.env=yes \"-Dtitle=My App\""}});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("option:-Dfrom.env=yes\noption:-Dtitle=My App\noption:-Dfrom.ini=yes\n"),
+              std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.err, "NOTE: Picked up JDK_JAVA_OPTIONS: -Dfrom.env=yes \"-Dtitle=My App\"\n");
+}
+
 // jlink and jpackage lay the runtime out as runtime/ beside the executable:
 // it is the application's, chosen over the JDKs installed on the machine.
 TEST_F(LinuxLauncherTest, AJlinkRuntimeBesideTheExecutableIsChosen) {
