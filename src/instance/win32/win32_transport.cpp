@@ -109,7 +109,11 @@ JoinResult Win32Transport::Join(const String& modulePath, const char*& failed) {
     failed = "making its lock";
     if (!firstLock) return JoinResult::Failed;
     os::LockResult owner = os::AcquireMutex(firstLock, 0);
-    if (owner == os::LockResult::TimedOut) return JoinResult::Later;
+    if (owner == os::LockResult::TimedOut) {
+        // Held from now on, so an end that comes before the turn still has its exit code.
+        WatchListener(*this);
+        return JoinResult::Later;
+    }
     failed = "taking its lock";
     if (owner == os::LockResult::Failed) return JoinResult::Failed;
     firstLockHeld = true;
