@@ -21,14 +21,14 @@ if(KINDLING_WINDOWS_PART STREQUAL "product")
             -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections)
         target_link_options(${name} PRIVATE
             -static -static-libgcc -static-libstdc++ -s -Wl,--gc-sections)
-        # i686: our own entry point (win_main.cpp) instead of the C runtime's
-        # start-up, 5.6 KB of the exe with the size goal. The x86_64 build keeps
-        # the runtime's: started without it, a call the linker left to the
-        # pseudo-relocations faulted under Wine, which is not understood yet.
+        # Our own entry point (win_main.cpp) instead of the C runtime's
+        # start-up; a call that would need its pseudo-relocations fails the link.
         if(KINDLING_MINGW_ARCH STREQUAL "i686")
-            target_compile_definitions(${name} PRIVATE KINDLING_OWN_ENTRY)
-            target_link_options(${name} PRIVATE -nostartfiles -Wl,-e,_KindlingStart)
+            set(entry _KindlingStart)
+        else()
+            set(entry KindlingStart)
         endif()
+        target_link_options(${name} PRIVATE -nostartfiles -Wl,-e,${entry} -Wl,--disable-runtime-pseudo-reloc)
         # shell32 and ole32 are loaded on first use by the rare paths that need them.
         target_link_libraries(${name} PRIVATE comctl32)
         set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${KINDLING_DIST_DIR}")

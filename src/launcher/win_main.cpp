@@ -1,31 +1,29 @@
-// The program's entry. The i686 builds start here instead of in the C
-// runtime's start-up: the launcher needs none of its argument parsing, TLS
-// or exit handling, and it weighed 5.6 KB of the executable. The two steps
-// it did that the launcher relies on are done here.
+// The program's entry. The launcher starts here instead of in the C
+// runtime's start-up: it needs none of its argument parsing, TLS, exit
+// handling or pseudo-relocations, which weighed about 9 KB of the
+// executable. The one step it did that the launcher relies on, the static
+// constructors, is done here.
 #include <windows.h>
 
 #include "launcher/launcher.h"
 
-#if !defined(KINDLING_OWN_ENTRY) && defined(KINDLING_CONSOLE)
-int main() { return RunLauncher(GetModuleHandleW(nullptr)); }
-#elif !defined(KINDLING_OWN_ENTRY)
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) { return RunLauncher(instance); }
-#else
-
 extern "C" {
-// Fixes the addresses of imported data that the linker left to the start-up.
-void _pei386_runtime_relocator();
 // Runs the constructors of the launcher's static objects.
 void __main();
+
+// Where static objects leave their destructors. The process ends through
+// ExitProcess, which runs none, so there is nothing to keep; and with this
+// one no call is left for the runtime's pseudo-relocations to mend.
+int atexit(void (*)()) { return 0; }
 }
 
 extern "C" __attribute__((force_align_arg_pointer)) void KindlingStart() {
+#ifdef __i386__
     // The x87 unit in the state the C runtime left it: full precision, as
     // the memory percentages were always computed with.
     __asm__ __volatile__("fninit");
-    _pei386_runtime_relocator();
+#endif
     __main();
     // Static destructors are not run: nothing of theirs matters once the process ends.
     ExitProcess(static_cast<UINT>(RunLauncher(GetModuleHandleW(nullptr))));
 }
-#endif
