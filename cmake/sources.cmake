@@ -21,6 +21,7 @@ set(KINDLING_PORTABLE_SOURCES
     src/jvm/vm_options.cpp
     src/jvm/vm_bytes.cpp
     src/jvm/jdk_java_options.cpp
+    src/jvm/arg_files.cpp
     src/jvm/memory_sizes.cpp
     src/jvm/class_path.cpp
     src/jvm/vm_hooks.cpp

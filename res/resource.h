@@ -74,5 +74,6 @@
 #define IDS_STACK_TOO_LARGE             245 /* %s = -Xss option, %s = word size, %d = bytes */
 #define IDS_VM_CANNOT_READ_PATH         246 /* %s = the path */
 #define IDS_JDK_JAVA_OPTIONS_REFUSED    247 /* %s = the option, as java words it */
+#define IDS_ARG_FILE_NOT_OPENED         248 /* %s = the argfile, as java words it */
 
 #endif /* KINDLING_RESOURCE_H */

@@ -1,6 +1,7 @@
 #include "jvm/jdk_java_options.h"
 
 #include "jre/runtime_layout.h"
+#include "jvm/arg_files.h"
 #include "jvm/vm_options.h"
 #include "platform/os_process.h"
 #include "state/launch_state.h"
@@ -57,6 +58,7 @@ bool AddJdkJavaOptions(LaunchState& launcher, StringList& options) {
     StringList words;
     SplitJavaOptions(value, words);
     for (int i = 0; i < words.Count(); ++i) options.Append(words[i]);
+    if (!ExpandArgFiles(launcher, options, first)) return false;
     JoinSpacedOptions(options, first);
     for (int i = first; i < options.Count(); ++i) {
         const String& option = options[i];

@@ -5,6 +5,7 @@
 #include "framework/format.h"
 #include "jre/runtime_layout.h"
 #include "jre/runtime_search.h"
+#include "jvm/arg_files.h"
 #include "jvm/class_path.h"
 #include "jvm/jdk_java_options.h"
 #include "jvm/jvm.h"
@@ -128,7 +129,11 @@ bool AssembleVmOptions(LaunchState& launcher) {
     options.Append(String(kClassPathOption) + classPath);
     // java takes the variable before its command line: the INI's options come after it.
     if (!AddJdkJavaOptions(launcher, options)) return false;
+    int first = options.Count();
     SplitVmParameters(launcher, ReadIniValue(iniPath, ini::kRuntimeSection, ini::kVmParameters), options);
+    // As java reads its command line: the argfiles' options, then their spaced forms joined.
+    if (!ExpandArgFiles(launcher, options, first)) return false;
+    JoinSpacedOptions(options, first);
     // Expanded only now, so that a value with spaces stays inside its option.
     for (int i = 0; i < options.Count(); ++i) {
         String option = options[i];

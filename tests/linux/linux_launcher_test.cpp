@@ -482,6 +482,16 @@ TEST_F(LinuxLauncherTest, JavasSpacedModuleOptionsReachTheVm) {
     EXPECT_TRUE(outcome.Printed("java.sql:false")) << outcome.out;  // the limit holds
 }
 
+TEST_F(LinuxLauncherTest, AnArgFileInTheVmParametersStandsForItsOptions) {
+    WriteText(app / "opts.txt", "# tuning\n\"-Dtitle=My App\" -p mods\n-Dx=1\n");
+    fs::create_directory(app / "mods");
+    WriteIni(JrePathLine() + "\nVirtual Machine Parameters=@opts.txt -Dy=2");
+    Outcome outcome = Run({});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("option:-Dtitle=My App\noption:--module-path=mods\noption:-Dx=1\noption:-Dy=2\n"),
+              std::string::npos) << outcome.out;
+}
+
 TEST_F(LinuxLauncherTest, JdkJavaOptionsReachTheVmAsJavaTakesThem) {
     WriteIni(JrePathLine() + "\nVirtual Machine Parameters=-Dfrom.ini=yes");
     Outcome outcome = Run({}, {{"JDK_JAVA_OPTIONS", "-Dfrom.env=yes \"-Dtitle=My App\""}});

@@ -1,0 +1,88 @@
+#include "jvm/arg_files.h"
+
+#include "platform/os_files.h"
+#include "state/launch_state.h"
+#include "state/messages.h"
+#include "state/trace.h"
+
+namespace {
+
+// Larger argfiles are no configuration anyone writes by hand.
+constexpr unsigned long kArgFileLimit = 1024 * 1024;
+
+bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// The character an escape inside quotes stands for; 0 for a line continued.
+char Escaped(char c) {
+    switch (c) {
+        case 'n': return '\n';
+        case 't': return '\t';
+        case 'r': return '\r';
+        case 'f': return '\f';
+        case '\n': return 0;
+        default: return c;
+    }
+}
+
+}  // namespace
+
+void SplitArgFile(const String& content, StringList& words) {
+    int length = content.Length();
+    for (int i = 0; i < length;) {
+        while (i < length && IsWhiteSpace(content[i])) ++i;
+        if (i >= length) break;
+        if (content[i] == '#') {
+            while (i < length && content[i] != '\n') ++i;
+            continue;
+        }
+        String word;
+        while (i < length && !IsWhiteSpace(content[i])) {
+            char quote = content[i++];
+            if (quote != '"' && quote != '\'') {
+                word += quote;
+                continue;
+            }
+            while (i < length && content[i] != quote) {
+                char c = content[i++];
+                if (c != '\\' || i >= length) {
+                    word += c;
+                    continue;
+                }
+                if (content[i] == '\r' && i + 1 < length && content[i + 1] == '\n') ++i;
+                char escaped = Escaped(content[i++]);
+                if (escaped) {
+                    word += escaped;
+                    continue;
+                }
+                // A continued line goes on after its leading white space.
+                while (i < length && (content[i] == ' ' || content[i] == '\t')) ++i;
+            }
+            ++i;  // the closing quote; an open one runs to the end
+        }
+        words.Append(word);
+    }
+}
+
+bool ExpandArgFiles(LaunchState& launcher, StringList& list, int first) {
+    StringList expanded;
+    for (int i = first; i < list.Count(); ++i) {
+        const String& option = list[i];
+        if (option.Left(1) != "@") {
+            expanded.Append(option);
+        } else if (option.Left(2) == "@@") {
+            expanded.Append(option.Mid(1));
+        } else {
+            String content;
+            String path = option.Mid(1);
+            if (!os::ReadFileStart(path.c_str(), kArgFileLimit, content)) {
+                ShowErrorFormat1(launcher.splash.ownerWindow, LoadTextResource(IDS_ARG_FILE_NOT_OPENED), path);
+                return false;
+            }
+            Trace("VM parameters: the options of %s", path.c_str());
+            SplitArgFile(content, expanded);
+        }
+    }
+    while (list.Count() > first) list.RemoveAt(list.Count() - 1);
+    for (int i = 0; i < expanded.Count(); ++i) list.Append(expanded[i]);
+    return true;
+}

@@ -1,0 +1,18 @@
+// java's @argfiles in the VM parameters: "@opts.txt" stands for the options
+// written in that file, "@@x" for the option "@x".
+#pragma once
+
+#include "framework/kstring.h"
+#include "framework/string_list.h"
+
+struct LaunchState;
+
+// An argfile's words as java reads them: white space separates; '#' at the
+// start of a word comments out the rest of its line; '...' and "..." keep
+// white space, with \n \t \r \f \\ \" \' and a line continued by "\" at its
+// end inside them.
+void SplitArgFile(const String& content, StringList& words);
+// From list[first] on, each "@file" replaced by its words (not expanded
+// again, as java has it) and "@@x" by "@x". False after a box naming a
+// file that cannot be read.
+bool ExpandArgFiles(LaunchState& launcher, StringList& list, int first);
