@@ -253,3 +253,29 @@ bool IniText::Edited(const char* section, const char* key, const char* value, St
     bytes += encoded;
     return bytes.Append(bytes_.c_str() + to, bytes_.Length() - to);
 }
+
+namespace {
+
+struct LoadedIni {
+    String path;
+    IniText text;
+    bool loaded = false;
+};
+LoadedIni loadedIni;
+
+}  // namespace
+
+const IniText& LoadedIniText(const char* path, bool (*read)(const char* path, String& bytes)) {
+    if (!loadedIni.loaded || loadedIni.path != path) {
+        String bytes;
+        if (!read(path, bytes)) bytes.Empty();
+        RememberIniText(path, bytes);
+    }
+    return loadedIni.text;
+}
+
+void RememberIniText(const char* path, const String& bytes) {
+    loadedIni.text.Load(bytes);
+    loadedIni.path = path;
+    loadedIni.loaded = true;
+}

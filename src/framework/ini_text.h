@@ -38,3 +38,10 @@ private:
     String text_;
     IniEncoding encoding_ = IniEncoding::kAscii;
 };
+
+// The INI file read last, kept for the other reads of the launch: the
+// seams' profile calls share it. `read` gives a file's whole bytes; a file
+// it cannot read reads as empty.
+const IniText& LoadedIniText(const char* path, bool (*read)(const char* path, String& bytes));
+// The bytes a write left in the file at path, taken as read.
+void RememberIniText(const char* path, const String& bytes);

@@ -42,25 +42,6 @@ bool ReadWholeFile(const char* path, String& content) {
     return os::ReadFileStart(path, static_cast<unsigned long>(info.st_size), content);
 }
 
-// The INI file read last, kept for the other reads of the launch.
-struct LoadedIni {
-    String path;
-    IniText text;
-    bool loaded = false;
-};
-LoadedIni loadedIni;
-
-const IniText& IniFile(const char* path) {
-    if (!loadedIni.loaded || loadedIni.path != path) {
-        String bytes;
-        ReadWholeFile(path, bytes);  // a file that cannot be read reads as empty
-        loadedIni.text.Load(bytes);
-        loadedIni.path = path;
-        loadedIni.loaded = true;
-    }
-    return loadedIni.text;
-}
-
 // Lexically, as GetFullPathName has it: "." and ".." and doubled separators go.
 String NormalizedPath(const String& path) {
     StringList parts;
@@ -181,17 +162,17 @@ void ListFolders(const char* folder, StringList& names) {
 
 unsigned long ReadProfileValue(const char* section, const char* key, char* buffer, unsigned long size,
                                 const char* file) {
-    return IniFile(file).Read(section, key, buffer, size);
+    return LoadedIniText(file, ReadWholeFile).Read(section, key, buffer, size);
 }
 
 bool WriteProfileValue(const char* section, const char* key, const char* value, const char* file) {
     String written;
-    if (!IniFile(file).Edited(section, key, value, written)) return false;
+    if (!LoadedIniText(file, ReadWholeFile).Edited(section, key, value, written)) return false;
     int descriptor = OpenRegularFile(file, O_WRONLY | O_CREAT | O_TRUNC);
     if (descriptor < 0) return false;
     WriteToDescriptor(descriptor, written.c_str(), static_cast<unsigned long>(written.Length()));
     if (close(descriptor) != 0) return false;
-    loadedIni.text.Load(written);
+    RememberIniText(file, written);
     return true;
 }
 

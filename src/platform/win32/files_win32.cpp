@@ -54,28 +54,14 @@ bool ReadOpenFile(HANDLE file, unsigned long size, String& content) {
     return ok;
 }
 
-// The INI file read last, kept for the other reads of the launch.
-struct LoadedIni {
-    String path;
-    IniText text;
-    bool loaded = false;
-};
-LoadedIni loadedIni;
-
-const IniText& IniFile(const char* path) {
-    if (!loadedIni.loaded || loadedIni.path != path) {
-        // A file that cannot be read reads as empty.
-        String bytes;
-        HANDLE file = OpenToRead(path);
-        DWORD high = 0, size = file != INVALID_HANDLE_VALUE ? GetFileSize(file, &high) : 0;
-        if (file != INVALID_HANDLE_VALUE && (high != 0 || size > 0x7FFFFFFE || !ReadOpenFile(file, size, bytes))) {
-            bytes.Empty();
-        }
-        loadedIni.text.Load(bytes);
-        loadedIni.path = path;
-        loadedIni.loaded = true;
-    }
-    return loadedIni.text;
+// A whole file, as the INI reader takes it; false when it cannot be read.
+bool ReadWholeFile(const char* path, String& bytes) {
+    HANDLE file = OpenToRead(path);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD high = 0, size = GetFileSize(file, &high);
+    if (high == 0 && size <= 0x7FFFFFFE) return ReadOpenFile(file, size, bytes);  // it closes the file
+    CloseHandle(file);
+    return false;
 }
 
 // Each entry of a folder search, folders too; nothing when the search fails.
@@ -205,12 +191,12 @@ void ListFolders(const char* folder, StringList& names) {
 
 unsigned long ReadProfileValue(const char* section, const char* key, char* buffer, unsigned long size,
                                 const char* file) {
-    return IniFile(file).Read(section, key, buffer, size);
+    return LoadedIniText(file, ReadWholeFile).Read(section, key, buffer, size);
 }
 
 bool WriteProfileValue(const char* section, const char* key, const char* value, const char* file) {
     String written;
-    if (!IniFile(file).Edited(section, key, value, written)) return false;
+    if (!LoadedIniText(file, ReadWholeFile).Edited(section, key, value, written)) return false;
     WideName name(file);
     // Opened, not created anew: CREATE_ALWAYS refuses a hidden file.
     HANDLE handle = name.Text() ? CreateFileW(name.Text(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
@@ -221,7 +207,7 @@ bool WriteProfileValue(const char* section, const char* key, const char* value, 
     bool ok = WriteFile(handle, written.c_str(), static_cast<DWORD>(written.Length()), &count, nullptr) &&
               count == static_cast<DWORD>(written.Length()) && SetEndOfFile(handle);
     ok = CloseHandle(handle) && ok;
-    if (ok) loadedIni.text.Load(written);
+    if (ok) RememberIniText(file, written);
     return ok;
 }
 
