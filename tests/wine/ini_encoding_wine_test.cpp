@@ -11,15 +11,8 @@
 
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-    int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(units), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], units);
-    return wide;
-}
-
 std::string Ansi(const std::string& utf8) {
-    std::wstring wide = Wide(utf8);
+    std::wstring wide = Utf8ToWide(utf8);
     int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
                                     nullptr);
     std::string ansi(static_cast<size_t>(bytes), '\0');
@@ -30,7 +23,7 @@ std::string Ansi(const std::string& utf8) {
 // UTF-16 with its byte order mark.
 std::string Utf16(const std::string& utf8, bool bigEndian) {
     std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (wchar_t unit : Wide(utf8)) {
+    for (wchar_t unit : Utf8ToWide(utf8)) {
         char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
         bytes += bigEndian ? std::string{high, low} : std::string{low, high};
     }

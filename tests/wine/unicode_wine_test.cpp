@@ -13,16 +13,9 @@
 
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-    int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(units), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], units);
-    return wide;
-}
-
 bool WriteUtf16File(const std::string& path, const std::string& utf8) {
-    std::wstring text = L"\xFEFF" + Wide(utf8);
-    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    std::wstring text = L"\xFEFF" + Utf8ToWide(utf8);
+    HANDLE file = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     bool ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size() * 2), &written, nullptr);
@@ -42,8 +35,8 @@ protected:
         runtime = java.Path() + "\\jre";
         ASSERT_TRUE(InstallFakeJvm(runtime)) << FakeJvm();
         app = base.Path() + "\\" + kFolderName;
-        ASSERT_TRUE(CreateDirectoryW(Wide(app).c_str(), nullptr));
-        ASSERT_TRUE(CopyFileW(Wide(KindlingExe()).c_str(), Wide(app + "\\run.exe").c_str(), FALSE));
+        ASSERT_TRUE(CreateDirectoryW(Utf8ToWide(app).c_str(), nullptr));
+        ASSERT_TRUE(CopyFileW(Utf8ToWide(KindlingExe()).c_str(), Utf8ToWide(app + "\\run.exe").c_str(), FALSE));
         SetEnvironmentVariableA("KINDLING_FAKEJVM_SCRIPT", (java / "world.txt").c_str());
     }
     void TearDown() override { SetEnvironmentVariableA("KINDLING_FAKEJVM_SCRIPT", nullptr); }
@@ -130,8 +123,8 @@ TEST_F(OutsideTheCodePage, AJarTheVmCannotNameReachesItByAShortPathThatExists) {
     // The same file: its long name is the jar's.
     wchar_t longName[1024];
     ASSERT_NE(GetLongPathNameA(shortPath.c_str(), nullptr, 0), 0u) << shortPath << " does not exist";
-    GetLongPathNameW(Wide(shortPath).c_str(), longName, 1024);
-    EXPECT_EQ(std::wstring(longName), Wide(jar)) << shortPath;
+    GetLongPathNameW(Utf8ToWide(shortPath).c_str(), longName, 1024);
+    EXPECT_EQ(std::wstring(longName), Utf8ToWide(jar)) << shortPath;
 }
 
 // A later start's arguments travel as UTF-8 and reach secondaryMain whole.

@@ -34,6 +34,8 @@ void WriteFileBytes(const std::string& path, const std::string& content);
 std::string ReadFileBytes(const std::string& path);
 // Text of the ANSI code page as the launcher keeps it: UTF-8.
 std::string AnsiToUtf8(const std::string& ansi);
+// UTF-8 as the wide calls take it.
+std::wstring Utf8ToWide(const std::string& utf8);
 bool CopyProgram(const std::string& from, const std::string& to);
 
 uidriver::RunResult RunProgram(const std::string& exe, const std::string& commandLine,
