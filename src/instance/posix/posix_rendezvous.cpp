@@ -3,7 +3,6 @@
 #include "instance/posix/posix_rendezvous.h"
 
 #include <errno.h>
-#include <poll.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -27,16 +26,9 @@ void CloseDescriptor(int& descriptor) {
     descriptor = -1;
 }
 
-bool ReadAll(int descriptor, void* data, size_t size, int limitMs) {
+bool ReadAll(int descriptor, void* data, size_t size) {
     auto* bytes = static_cast<char*>(data);
-    const long long deadline = MonotonicMs() + limitMs;
     while (size > 0) {
-        long long left = limitMs < 0 ? -1 : deadline - MonotonicMs();
-        if (limitMs >= 0 && left <= 0) return false;
-        pollfd ready = {descriptor, POLLIN, 0};
-        int polled = poll(&ready, 1, static_cast<int>(left));
-        if (polled < 0 && errno == EINTR) continue;
-        if (polled <= 0) return false;
         ssize_t count = read(descriptor, bytes, size);
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) return false;

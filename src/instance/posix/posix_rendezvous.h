@@ -12,10 +12,8 @@
 void CloseDescriptor(int& descriptor);
 // A clock for deadlines, in milliseconds.
 long long MonotonicMs();
-// The whole size, within limitMs in all however the bytes arrive (a
-// negative limit: no limit); false at the end of the stream, an error or
-// the time's end.
-bool ReadAll(int descriptor, void* data, size_t size, int limitMs = -1);
+// The whole size, blocking; false at the end of the stream or an error.
+bool ReadAll(int descriptor, void* data, size_t size);
 bool SendAll(int descriptor, const void* data, size_t size);
 // Of the given type (S_IFDIR, S_IFREG, S_IFSOCK) and the user's; a link is none of them.
 bool IsUsers(const char* path, mode_t type);
