@@ -157,10 +157,24 @@ add_custom_command(OUTPUT "${KINDLING_PROBE_CLASSES}/Probe.class"
     COMMAND "${KINDLING_JAVAC}" --release 17 -d "${KINDLING_PROBE_CLASSES}" ${KINDLING_PROBE_SOURCES}
     DEPENDS ${KINDLING_PROBE_SOURCES})
 add_custom_target(probe_classes ALL DEPENDS "${KINDLING_PROBE_CLASSES}/Probe.class")
+# A two-module application as jars: the application's names its main class.
+get_filename_component(KINDLING_JDK_BIN "${KINDLING_JAVAC}" DIRECTORY)
+set(KINDLING_PROBE_MODULES "${CMAKE_BINARY_DIR}/probe-modules")
+file(GLOB_RECURSE KINDLING_MODULE_SOURCES CONFIGURE_DEPENDS tests/linux/modules/*.java)
+add_custom_command(OUTPUT "${KINDLING_PROBE_MODULES}/com.acme.app.jar"
+    COMMAND "${CMAKE_COMMAND}" -E rm -rf "${KINDLING_PROBE_MODULES}"
+    COMMAND "${KINDLING_JAVAC}" --release 17 -d "${KINDLING_PROBE_MODULES}/classes"
+        --module-source-path "${CMAKE_SOURCE_DIR}/tests/linux/modules" -m com.acme.app,com.acme.util
+    COMMAND "${KINDLING_JDK_BIN}/jar" --create --file "${KINDLING_PROBE_MODULES}/com.acme.util.jar"
+        -C "${KINDLING_PROBE_MODULES}/classes/com.acme.util" .
+    COMMAND "${KINDLING_JDK_BIN}/jar" --create --file "${KINDLING_PROBE_MODULES}/com.acme.app.jar"
+        --main-class com.acme.Main -C "${KINDLING_PROBE_MODULES}/classes/com.acme.app" .
+    DEPENDS ${KINDLING_MODULE_SOURCES})
+add_custom_target(probe_modules ALL DEPENDS "${KINDLING_PROBE_MODULES}/com.acme.app.jar")
 add_executable(kindling_linux_tests tests/linux/linux_launcher_test.cpp)
 target_include_directories(kindling_linux_tests PRIVATE tests)
 target_link_libraries(kindling_linux_tests PRIVATE GTest::gtest_main)
-add_dependencies(kindling_linux_tests probe_classes kindling_linux)
+add_dependencies(kindling_linux_tests probe_classes probe_modules kindling_linux)
 
 # Every JDK installed under /usr/lib/jvm: Debian's 17 always, newer ones when present.
 file(GLOB KINDLING_LIBJVMS /usr/lib/jvm/*/lib/server/libjvm.so)
@@ -177,7 +191,7 @@ foreach(libjvm ${KINDLING_LIBJVMS})
         ENVIRONMENT "KINDLING_LIBJVM=${real};KINDLING_JNI_CLASSES=${KINDLING_JNI_CLASSES}" TIMEOUT 600)
     add_test(NAME linux_${jdk} COMMAND kindling_linux_tests)
     set_tests_properties(linux_${jdk} PROPERTIES TIMEOUT 600 ENVIRONMENT
-        "KINDLING_TEST_JDK=/usr/lib/jvm/${jdk};KINDLING_EXE=${CMAKE_SOURCE_DIR}/dist/linux/kindling;KINDLING_PROBE_CLASSES=${KINDLING_PROBE_CLASSES}")
+        "KINDLING_TEST_JDK=/usr/lib/jvm/${jdk};KINDLING_EXE=${CMAKE_SOURCE_DIR}/dist/linux/kindling;KINDLING_PROBE_CLASSES=${KINDLING_PROBE_CLASSES};KINDLING_PROBE_MODULES=${KINDLING_PROBE_MODULES}")
 endforeach()
 
 # Benchmarks: they print figures, never fail a build or a test.

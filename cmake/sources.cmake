@@ -28,6 +28,7 @@ set(KINDLING_PORTABLE_SOURCES
     src/jvm/java_strings.cpp
     src/jvm/vm_lifecycle.cpp
     src/jvm/main_thread.cpp
+    src/jvm/main_module.cpp
     src/jvm/streams.cpp
     src/jvm/exception_report.cpp
     src/instance/instance_arguments.cpp

@@ -75,5 +75,7 @@
 #define IDS_VM_CANNOT_READ_PATH         246 /* %s = the path */
 #define IDS_JDK_JAVA_OPTIONS_REFUSED    247 /* %s = the option, as java words it */
 #define IDS_ARG_FILE_NOT_OPENED         248 /* %s = the argfile, as java words it */
+#define IDS_MODULES_NEED_JAVA_9         249 /* %s = main module, %s = runtime version, %s = library */
+#define IDS_MODULE_NO_MAIN_CLASS        250 /* %s = module, twice */
 
 #endif /* KINDLING_RESOURCE_H */

@@ -103,6 +103,24 @@ String ReadIniValue(const String& path, const char* section, const char* key) {
     }
 }
 
+void SplitMainModule(String& mainClass, String& mainModule) {
+    int slash = mainModule.Find('/');
+    if (slash >= 0) {
+        // "module/class" in Main Module names both; Main Class is then not needed.
+        mainClass = mainModule.Mid(slash + 1);
+        mainModule = mainModule.Left(slash);
+    } else if (mainModule.IsEmpty()) {
+        slash = mainClass.Find('/');
+        // A class of a named module always has a package: "pkg/App" is a class name.
+        bool moduleForm = slash > 0 && mainClass.Find('/', slash + 1) < 0 && mainClass.Find('.', slash + 1) > slash;
+        if (moduleForm) {
+            mainModule = mainClass.Left(slash);
+            mainClass = mainClass.Mid(slash + 1);
+        }
+    }
+    mainClass.Replace('.', '/');
+}
+
 bool ReadConfiguration(LaunchState& launcher) {
     String modulePath;
     if (!GetModulePath(launcher, modulePath)) return false;
@@ -120,12 +138,14 @@ bool ReadConfiguration(LaunchState& launcher) {
     ApplyJvmSource(launcher, ReadIniValue(path, runtime, ini::kJvmSource));
 
     launcher.vm.mainClass = ReadIniValue(path, runtime, ini::kMainClass);
-    if (launcher.vm.mainClass.IsEmpty()) {
+    launcher.vm.mainModule = ReadIniValue(path, runtime, ini::kMainModule);
+    if (launcher.vm.mainClass.IsEmpty() && launcher.vm.mainModule.IsEmpty()) {
         Trace("no Main Class");
         ShowErrorText(LoadTextResource(IDS_NO_MAIN_CLASS), launcher.splash.ownerWindow);
         return false;
     }
-    launcher.vm.mainClass.Replace('.', '/');
+    SplitMainModule(launcher.vm.mainClass, launcher.vm.mainModule);
+    if (!launcher.vm.mainModule.IsEmpty()) Trace("main module: %s", launcher.vm.mainModule.c_str());
 
     const char* application = ini::kApplicationSection;
     launcher.app.failureCheck = ReadIniValue(path, application, ini::kFailureCheck).EqualsNoCase("Yes");

@@ -20,10 +20,12 @@ constexpr const char* kJrePath = "JRE Path";
 constexpr const char* kJvmType = "JVM Type";
 constexpr const char* kJvmSource = "JVM Source";
 constexpr const char* kMainClass = "Main Class";
+constexpr const char* kMainModule = "Main Module";
 constexpr const char* kSystemPath = "System Path";
 constexpr const char* kLibraryPath = "Library Path";
 constexpr const char* kVmParameters = "Virtual Machine Parameters";
 constexpr const char* kClassPath = "Class Path";
+constexpr const char* kModulePath = "Module Path";
 constexpr const char* kApplicationType = "Application Type";
 constexpr const char* kSingleInstance = "Single Instance";
 constexpr const char* kFailureCheck = "Failure Check";
@@ -54,5 +56,11 @@ bool GetIniPath(const LaunchState& launcher, String& path);
 String IniPathFor(const String& modulePath);
 // A value of any length; empty when the file, section or key is missing.
 String ReadIniValue(const String& path, const char* section, const char* key);
+// Main Class and Main Module as java's -m takes them: "module/class" in
+// either key, or the module alone with its class from its descriptor (class
+// left empty). A Main Class with one "/" and a "." after it is the module
+// form; "com/example/App" and "pkg/App" stay class names. The class comes
+// back with "." turned into "/".
+void SplitMainModule(String& mainClass, String& mainModule);
 // Fills the launcher's configuration fields; false ends the launch.
 bool ReadConfiguration(LaunchState& launcher);

@@ -27,3 +27,12 @@ jobjectArray NewJavaStringArray(JNIEnv* env, const StringList& list) {
     }
     return array;
 }
+
+bool JavaStringText(JNIEnv* env, jstring string, String& text) {
+    jsize length = env->GetStringLength(string);
+    const jchar* chars = env->GetStringChars(string, nullptr);
+    if (!chars) return false;
+    bool converted = os::Utf16ToText(chars, length, text);
+    env->ReleaseStringChars(string, chars);
+    return converted;
+}

@@ -11,3 +11,5 @@
 jstring NewJavaString(JNIEnv* env, const String& text);
 // A String[] with one element per entry; an empty list gives length 0. Null on failure.
 jobjectArray NewJavaStringArray(JNIEnv* env, const StringList& list);
+// The Java string as the launcher's text; false when it cannot be read.
+bool JavaStringText(JNIEnv* env, jstring string, String& text);

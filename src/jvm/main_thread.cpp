@@ -4,6 +4,7 @@
 #include "jvm/java_strings.h"
 #include "jvm/jni_api.h"
 #include "jvm/jvm.h"
+#include "jvm/main_module.h"
 #include "platform/os_threads.h"
 #include "splash/splash.h"
 #include "state/launch_state.h"
@@ -19,6 +20,11 @@ unsigned long MainThreadRoutine(void* launcher) { return MainThreadBody(*static_
 // Everything from the class name to the end of main; the caller detaches.
 bool RunMainClass(LaunchState& launcher) {
     JNIEnv* env = launcher.vm.jniEnv;
+    if (launcher.vm.mainClass.IsEmpty()) {
+        FormatArg args[] = {launcher.vm.mainModule, launcher.vm.mainModule};
+        ShowErrorText(FormatTextResource(IDS_MODULE_NO_MAIN_CLASS, args, 2), launcher.splash.ownerWindow);
+        return false;
+    }
     jstring name = NewJavaString(env, launcher.vm.mainClass);
     if (!name) {
         ShowErrorFormat1(launcher.splash.ownerWindow, LoadTextResource(IDS_MAIN_CLASS_LOAD_FAILED), launcher.vm.mainClass);
@@ -37,6 +43,7 @@ bool RunMainClass(LaunchState& launcher) {
         ShowErrorFormat1(launcher.splash.ownerWindow, LoadTextResource(IDS_MAIN_CLASS_NOT_FOUND), slashedName);
         return false;
     }
+    PublishModuleMainClass(launcher);
     jmethodID main = env->GetStaticMethodID(mainClass, "main", kMainSignature);
     if (!main) {
         if (env->ExceptionOccurred()) {

@@ -4,6 +4,7 @@
 #include "instance/instance_sync.h"
 #include "jvm/jni_api.h"
 #include "jvm/jvm.h"
+#include "jvm/main_module.h"
 #include "jvm/streams.h"
 #include "jvm/vm_hooks.h"
 #include "state/launch_state.h"
@@ -60,6 +61,9 @@ bool CreateVm(LaunchState& launcher) {
     launcher.vm.javaVm = vm;
     launcher.vm.jniEnv = env;
     RedirectStandardStreams(launcher);
+    // Before the workers start: they call the main class too. Without one,
+    // the Java main thread reports it.
+    FindModuleMainClass(launcher);
     // Workers describe their exceptions on the redirected stream too.
     AnnounceVmReady(launcher);
     return true;

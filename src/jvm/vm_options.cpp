@@ -21,6 +21,20 @@ namespace {
 
 constexpr const char* kClassPathOption = "-Djava.class.path=";
 
+// A runtime of Java 8 or older knows no modules; one whose version cannot
+// be read is left to say so itself.
+bool RuntimeHasModules(const LaunchState& launcher) {
+    JavaVersion version;
+    if (!ReadReleaseVersion(RuntimeHomeOf(launcher.runtime.jvmLibraryPath), version) || version.parts[0] >= 9) {
+        return true;
+    }
+    Trace("modules need Java 9 or later");
+    String versionText = FormatJavaVersion(version);
+    FormatArg args[] = {launcher.vm.mainModule, versionText, launcher.runtime.jvmLibraryPath};
+    ShowErrorText(FormatTextResource(IDS_MODULES_NEED_JAVA_9, args, 3), launcher.splash.ownerWindow);
+    return false;
+}
+
 int Length(const char* text) {
     int length = 0;
     while (text[length]) ++length;
@@ -120,13 +134,23 @@ bool AssembleVmOptions(LaunchState& launcher) {
     String iniPath;
     if (!GetIniPath(launcher, iniPath)) return false;
     String classPath = ReadIniValue(iniPath, ini::kClassPathSection, ini::kClassPath);
-    if (classPath.IsEmpty()) {
+    const String& mainModule = launcher.vm.mainModule;
+    // A modular application may have no class path, as under java -m.
+    if (classPath.IsEmpty() && mainModule.IsEmpty()) {
         Trace("no Class Path");
         ShowErrorText(LoadTextResource(IDS_NO_CLASS_PATH), launcher.splash.ownerWindow);
         return false;
     }
+    if (!mainModule.IsEmpty() && !RuntimeHasModules(launcher)) return false;
     StringList options;
-    options.Append(String(kClassPathOption) + classPath);
+    int classPathIndex = -1;
+    if (!classPath.IsEmpty()) {
+        classPathIndex = options.Count();
+        options.Append(String(kClassPathOption) + classPath);
+    }
+    // As java hands over -p; the main module comes last, as -m ends java's options.
+    String modulePath = ReadIniValue(iniPath, ini::kClassPathSection, ini::kModulePath);
+    if (!modulePath.IsEmpty()) options.Append(String("--module-path=") + modulePath);
     // java takes the variable before its command line: the INI's options come after it.
     if (!AddJdkJavaOptions(launcher, options)) return false;
     int first = options.Count();
@@ -134,13 +158,14 @@ bool AssembleVmOptions(LaunchState& launcher) {
     // As java reads its command line: the argfiles' options, then their spaced forms joined.
     if (!ExpandArgFiles(launcher, options, first)) return false;
     JoinSpacedOptions(options, first);
+    if (!mainModule.IsEmpty()) options.Append(String("-Djdk.module.main=") + mainModule);
     // Expanded only now, so that a value with spaces stays inside its option.
     for (int i = 0; i < options.Count(); ++i) {
         String option = options[i];
         // Options too large for memory: said as the VM would say it, not cut.
         bool expanded = ExpandEnvironment(option);
         // Wildcards after the expansion, so "%APPDIR%\lib\*" names its folder.
-        if (expanded && i == 0) {
+        if (expanded && i == classPathIndex) {
             option = String(kClassPathOption) + ExpandClassPathWildcards(option.Mid(Length(kClassPathOption)));
         }
         if (!expanded || !launcher.vm.options.Append(option)) {

@@ -34,6 +34,7 @@ struct RuntimeChoice {
 
 struct VmSetup {
     String mainClass;
+    String mainModule;  // java's -m module; mainClass may then come from its descriptor
     StringList options;
     String libraryPath;
     String systemPath;

@@ -86,8 +86,38 @@ TEST_F(ConfigurationTest, NoMainClassShowsBox210AndFails) {
     EXPECT_FALSE(ReadConfiguration(launcher));
     ASSERT_EQ(fake.boxes.size(), 1u);
     EXPECT_EQ(fake.boxes[0].text, "Main class was not specified in INI file.");
-    // Nothing past Main Class is read once it is missing.
-    EXPECT_EQ(fake.profileReads.back(), "Java Runtime Environment/Main Class");
+    // Nothing past Main Class and Main Module is read once both are missing.
+    ASSERT_GE(fake.profileReads.size(), 2u);
+    EXPECT_EQ(fake.profileReads[fake.profileReads.size() - 2], "Java Runtime Environment/Main Class");
+    EXPECT_EQ(fake.profileReads.back(), "Java Runtime Environment/Main Module");
+}
+
+TEST_F(ConfigurationTest, MainClassAndMainModuleAsJavasDashM) {
+    struct Case { const char* mainClass; const char* mainModule; const char* cls; const char* module; };
+    const Case cases[] = {
+        {"com.example.App", "", "com/example/App", ""},
+        // Slashed class names stay what they were.
+        {"com/example/App", "", "com/example/App", ""},
+        {"pkg/App", "", "pkg/App", ""},
+        // java -m module/class; a module's class always has a package.
+        {"com.acme.app/com.acme.Main", "", "com/acme/Main", "com.acme.app"},
+        {"", "com.acme.app", "", "com.acme.app"},
+        {"", "com.acme.app/com.acme.Main", "com/acme/Main", "com.acme.app"},
+        {"com.acme.Main", "com.acme.app", "com/acme/Main", "com.acme.app"},
+        {"com.other.Main", "com.acme.app/com.acme.Main", "com/acme/Main", "com.acme.app"},
+        {"/com.acme.Main", "", "/com/acme/Main", ""},
+    };
+    for (const Case& c : cases) {
+        String mainClass(c.mainClass), mainModule(c.mainModule);
+        SplitMainModule(mainClass, mainModule);
+        EXPECT_STREQ(mainClass.c_str(), c.cls) << c.mainClass << " | " << c.mainModule;
+        EXPECT_STREQ(mainModule.c_str(), c.module) << c.mainClass << " | " << c.mainModule;
+    }
+    // The module alone is a configuration: no box 210.
+    Launcher launcher;
+    SetRuntime("Main Module", "com.acme.app");
+    EXPECT_TRUE(ReadConfiguration(launcher));
+    EXPECT_TRUE(fake.boxes.empty());
 }
 
 TEST_F(ConfigurationTest, EveryKeyTakesItsMeaning) {

@@ -434,7 +434,8 @@ TEST_F(VmOptionsTest, TheExecutablesFolderReachesClassPathOptionsAndStreamFiles)
     EXPECT_EQ(launcher.vm.mainThreadStackSize, 0u);
     EXPECT_TRUE(fake.boxes.empty());
     EXPECT_EQ(fake.profileReads,
-              (std::vector<std::string>{"Class Path/Class Path", "Java Runtime Environment/Virtual Machine Parameters",
+              (std::vector<std::string>{"Class Path/Class Path", "Class Path/Module Path",
+                                        "Java Runtime Environment/Virtual Machine Parameters",
                                         "Application/Output File", "Application/Error File"}));
 }
 
@@ -482,6 +483,67 @@ TEST_F(VmOptionsTest, EveryStackOptionReachesTheVmAndTheLastThatParsesSetsTheSiz
     EXPECT_EQ(Items(launcher.vm.options), (std::vector<std::string>{"-Djava.class.path=app.jar", "-Xss2m", "-Xss512k",
                                                                    "-Xss1:2m", "-Xmx262144K"}));
     EXPECT_EQ(launcher.vm.mainThreadStackSize, 524288u);
+}
+
+// The options java gives the VM for -p and -m, then the INI's own.
+TEST_F(VmOptionsTest, AModularApplicationGetsTheOptionsJavaGives) {
+    struct Case {
+        const char* name;
+        const char* classPath;
+        const char* modulePath;
+        const char* mainModule;
+        const char* parameters;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"module alone", "", "mods", "com.acme.app", "",
+         {"--module-path=mods", "-Djdk.module.main=com.acme.app"}},
+        {"with a class path too", "lib\\*", "%KP_EXE_DIR%\\mods", "com.acme.app", "-Xmx64m",
+         {"-Djava.class.path=lib\\*", "--module-path=C:\\App\\mods", "-Xmx64m", "-Djdk.module.main=com.acme.app"}},
+        {"module path from the parameters", "", "", "com.acme.app", "-p mods --add-modules java.sql",
+         {"--module-path=mods", "--add-modules=java.sql", "-Djdk.module.main=com.acme.app"}},
+        {"module path for a class-path application", "app.jar", "mods", "", "",
+         {"-Djava.class.path=app.jar", "--module-path=mods"}},
+    };
+    for (const Case& c : cases) {
+        ResetFake();
+        SetUp();
+        PublishExecutableLocation("C:\\App\\run.exe");
+        Launcher modular;
+        modular.vm.mainModule = c.mainModule;
+        Set("Class Path", "Class Path", c.classPath);
+        Set("Class Path", "Module Path", c.modulePath);
+        Set("Java Runtime Environment", "Virtual Machine Parameters", c.parameters);
+        ASSERT_TRUE(AssembleVmOptions(modular)) << c.name;
+        EXPECT_EQ(Items(modular.vm.options), c.options) << c.name;
+        EXPECT_TRUE(fake.boxes.empty()) << c.name;
+    }
+}
+
+TEST_F(VmOptionsTest, AModuleOnARuntimeOlderThanNineIsRefusedInWords) {
+    struct Case { const char* release; bool refused; };
+    const Case cases[] = {
+        {"JAVA_VERSION=\"1.8.0_402\"\n", true},
+        {"JAVA_VERSION=\"9\"\n", false},
+        {nullptr, false},  // no release file: the VM says it itself
+    };
+    for (const Case& c : cases) {
+        ResetFake();
+        SetUp();
+        Launcher modular;
+        modular.vm.mainModule = "com.acme.app";
+        modular.runtime.jvmLibraryPath = "C:\\jre\\bin\\server\\jvm.dll";
+        if (c.release) fake.WriteFile("C:\\jre\\release", c.release);
+        EXPECT_EQ(AssembleVmOptions(modular), !c.refused) << (c.release ? c.release : "none");
+        if (!c.refused) {
+            EXPECT_TRUE(fake.boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(fake.boxes.size(), 1u);
+        EXPECT_EQ(fake.boxes[0].text, "The application runs in module com.acme.app, which needs Java 9 or later; the Java "
+                                      "runtime found is version 1.8.0.402:\nC:\\jre\\bin\\server\\jvm.dll\n");
+        EXPECT_TRUE(modular.vm.options.IsEmpty());
+    }
 }
 
 TEST_F(VmOptionsTest, MissingClassPathIsReportedAndEndsTheLaunch) {

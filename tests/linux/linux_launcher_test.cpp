@@ -501,6 +501,55 @@ TEST_F(LinuxLauncherTest, JdkJavaOptionsReachTheVmAsJavaTakesThem) {
     EXPECT_EQ(outcome.err, "NOTE: Picked up JDK_JAVA_OPTIONS: -Dfrom.env=yes \"-Dtitle=My App\"\n");
 }
 
+// The same start through java and through the launcher: the application
+// sees the same modules, properties and VM options (the launcher's hooks aside).
+TEST_F(LinuxLauncherTest, AModularApplicationSeesWhatItSeesUnderJava) {
+    fs::create_directory(app / "mods");
+    for (const char* jar : {"com.acme.app.jar", "com.acme.util.jar"}) {
+        fs::copy_file(fs::path(Environment("KINDLING_PROBE_MODULES")) / jar, app / "mods" / jar);
+    }
+    struct Case {
+        const char* name;
+        std::string ini;
+        std::string java;
+    };
+    const std::string runtime = "[Java Runtime Environment]\n" + JrePathLine() + "\n";
+    const Case cases[] = {
+        {"Main Class=module/class", runtime + "Main Class=com.acme.app/com.acme.Main\n[Class Path]\nModule Path=mods\n",
+         "-p mods -m com.acme.app/com.acme.Main"},
+        {"Main Module alone: its class from its descriptor",
+         runtime + "Main Module=com.acme.app\n[Class Path]\nModule Path=mods\n", "--module-path mods -m com.acme.app"},
+        {"java's spaced forms in the parameters",
+         runtime + "Main Module=com.acme.app\nVirtual Machine Parameters=-p mods --add-modules java.sql\n",
+         "-p mods --add-modules java.sql -m com.acme.app"},
+        {"a class path beside the modules",
+         runtime + "Main Class=com.acme.app/com.acme.Main\n[Class Path]\nClass Path=classes\nModule Path=mods\n",
+         "-cp classes -p mods -m com.acme.app/com.acme.Main"},
+    };
+    auto withoutHooks = [](const std::string& text) {
+        std::string kept;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (line != "option:vfprintf" && line != "option:exit" && line != "option:abort") kept += line + "\n";
+        }
+        return kept;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(app / "probe.ini", c.ini);
+        Outcome outcome = Run({"a b", "c"});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_TRUE(outcome.Printed("module:com.acme.app")) << outcome.out;
+        EXPECT_TRUE(outcome.Printed("main.class:com.acme.Main")) << outcome.out;
+        std::string command = "cd '" + app.string() + "' && '" + (jdk / "bin/java").string() + "' " + c.java +
+                              " 'a b' c 2>&1";
+        FILE* java = popen(command.c_str(), "r");
+        ASSERT_NE(java, nullptr);
+        std::string expected = Rest(java);
+        EXPECT_EQ(withoutHooks(outcome.out), expected);
+    }
+}
+
 // jlink and jpackage lay the runtime out as runtime/ beside the executable:
 // it is the application's, chosen over the JDKs installed on the machine.
 TEST_F(LinuxLauncherTest, AJlinkRuntimeBesideTheExecutableIsChosen) {

@@ -184,6 +184,54 @@ TEST_F(VmHosting, FullConfigurationGivesTheOptionsInOrder) {
     EXPECT_GE(std::stoul(RecordValue(record, "create.stack")), 4194304ul) << record;
 }
 
+// The INIs of a modular application reach the VM with java's options for
+// the same start; its main class is the one named, or its descriptor's.
+TEST_F(VmHosting, AModularApplicationGetsTheOptionsJavaGives) {
+    struct Case {
+        const char* name;
+        std::string runtimeKeys;
+        std::string classPathSection;
+        std::vector<std::string> options;
+    };
+    const std::string mainModule = "-Djdk.module.main=com.acme.app";
+    const Case cases[] = {
+        {"Main Class=module/class", "Main Class=com.acme.app/com.acme.Main\r\n", "Module Path=mods\r\n",
+         {"--module-path=mods", mainModule}},
+        {"Main Module alone", "Main Module=com.acme.app\r\n", "Module Path=%KP_EXE_DIR%\\mods\r\n",
+         {"--module-path=" + app / "mods", mainModule}},
+        {"java's spaced forms", "Main Module=com.acme.app\r\nVirtual Machine Parameters=-p mods --add-modules java.sql\r\n",
+         "", {"--module-path=mods", "--add-modules=java.sql", mainModule}},
+        {"a class path too", "Main Class=com.acme.app/com.acme.Main\r\n", "Class Path=lib\\app.jar\r\nModule Path=mods\r\n",
+         {"-Djava.class.path=lib\\app.jar", "--module-path=mods", mainModule}},
+    };
+    World("module=com.acme.app com.acme.Main\nclass com/acme/Main\nmain=out started|return");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(app / "run.ini", "[Java Runtime Environment]\r\nJRE Path=" + runtime + "\r\n" + c.runtimeKeys +
+                                            "[Class Path]\r\n" + c.classPathSection);
+        auto result = Launch(" x");
+        EXPECT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
+        EXPECT_EQ(FindDialog(result), nullptr) << uidriver::Describe(result);
+        std::string record = Record();
+        EXPECT_EQ(RecordValues(record, "option"), c.options) << record;
+        EXPECT_EQ(RecordValues(record, "setproperty"), std::vector<std::string>{"jdk.module.main.class=com.acme.Main"});
+        EXPECT_EQ(RecordValues(record, "arg"), std::vector<std::string>{"x"});
+    }
+}
+
+TEST_F(VmHosting, AMainModuleThatNamesNoMainClassIsReportedInWords) {
+    World("module=com.acme.app\nclass com/acme/Main\nmain=return");
+    WriteFileBytes(app / "run.ini", "[Java Runtime Environment]\r\nJRE Path=" + runtime +
+                                        "\r\nMain Module=com.acme.app\r\n[Class Path]\r\nModule Path=mods\r\n");
+    auto result = Launch();
+    EXPECT_EQ(result.exitCode, 0xFFFFFFFFu) << uidriver::Describe(result);
+    ASSERT_EQ(result.windows.size(), 1u) << uidriver::Describe(result);
+    EXPECT_EQ(result.windows[0].MessageText(),
+              "Module com.acme.app does not name its main class (it has no ModuleMainClass attribute): write Main "
+              "Class=com.acme.app/<main class> in the INI file.\n");
+    EXPECT_TRUE(RecordValues(Record(), "arg").empty());
+}
+
 TEST_F(VmHosting, ProcessLivesOnUntilTheApplicationsThreadsHaveEnded) {
     World("class com/example/App\nmain=thread 1500|return");
     Ini("");

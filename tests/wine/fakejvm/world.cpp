@@ -243,6 +243,50 @@ Value SystemGetProperty(Call& call) {
     return ObjectResult(NewStringObject(DecodeUtf8(found->second)));
 }
 
+Value SystemSetProperty(Call& call) {
+    Object* name = Arg(call, 0, "java/lang/String", false);
+    Object* value = Arg(call, 1, "java/lang/String", false);
+    if (!name || !value) return NoResult();
+    std::string key = Utf8(name->chars);
+    Record("setproperty", key + "=" + Utf8(value->chars));
+    auto& properties = TheWorld().properties;
+    auto found = properties.find(key);
+    Object* previous = found == properties.end() ? nullptr : NewStringObject(DecodeUtf8(found->second));
+    properties[key] = Utf8(value->chars);
+    return ObjectResult(previous);
+}
+
+// Modules: the script's, each with the main class its descriptor names (or none).
+Value OptionalOf(Object* value) {
+    Object* optional = NewObjectOf(LookUpClass("java/util/Optional"), Kind::Plain);
+    optional->target = value;
+    return ObjectResult(optional);
+}
+
+Value ModuleLayerBoot(Call&) { return ObjectResult(NewObjectOf(LookUpClass("java/lang/ModuleLayer"), Kind::Plain)); }
+
+Value ModuleLayerFindModule(Call& call) {
+    Object* name = Arg(call, 0, "java/lang/String", false);
+    if (!name) return NoResult();
+    if (!TheWorld().modules.count(Utf8(name->chars))) return OptionalOf(nullptr);
+    Object* module = NewObjectOf(LookUpClass("java/lang/Module"), Kind::Plain);
+    module->chars = name->chars;
+    return OptionalOf(module);
+}
+
+Value ModuleGetDescriptor(Call& call) {
+    Object* descriptor = NewObjectOf(LookUpClass("java/lang/module/ModuleDescriptor"), Kind::Plain);
+    descriptor->chars = call.self->chars;
+    return ObjectResult(descriptor);
+}
+
+Value DescriptorMainClass(Call& call) {
+    const std::string& mainClass = TheWorld().modules[Utf8(call.self->chars)];
+    return OptionalOf(mainClass.empty() ? nullptr : NewStringObject(DecodeUtf8(mainClass)));
+}
+
+Value OptionalOrElse(Call& call) { return ObjectResult(call.self->target ? call.self->target : call.args[0].object); }
+
 Value ThrowablePrintStackTraceTo(Call& call) {
     Object* stream = Arg(call, 0, "java/io/PrintStream", false);
     if (stream) Print(stream, Utf8Lossy(StackTrace(call.self)), &call.thread);
@@ -489,6 +533,11 @@ void ParseScript(const std::string& content) {
                 if (world.createAbort.empty()) ScriptError(lineNumber, "createabort needs a message");
             } else if (key == "stack") {
                 if (!ParseNumber(value, world.stackSize)) ScriptError(lineNumber, "stack needs a number");
+            } else if (key == "module") {
+                // "module=<name> [<main class>]": a module of the boot layer.
+                std::string pair = Trim(value);
+                size_t gap = pair.find(' ');
+                world.modules[pair.substr(0, gap)] = gap == std::string::npos ? "" : Trim(pair.substr(gap + 1));
             } else if (key == "threadnotify") {
                 world.threadNotify = Trim(value);
             } else if (key == "createawait") {
@@ -792,6 +841,17 @@ void BuildLibrary() {
     Add(system, "setErr", "(Ljava/io/PrintStream;)V", true, SystemSetErr);
     Add(system, "exit", "(I)V", true, SystemExitNative);
     Add(system, "getProperty", "(Ljava/lang/String;)Ljava/lang/String;", true, SystemGetProperty);
+    Add(system, "setProperty", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;", true, SystemSetProperty);
+
+    ClassInfo* layer = Define("java/lang/ModuleLayer", "java/lang/Object");
+    Add(layer, "boot", "()Ljava/lang/ModuleLayer;", true, ModuleLayerBoot);
+    Add(layer, "findModule", "(Ljava/lang/String;)Ljava/util/Optional;", false, ModuleLayerFindModule);
+    ClassInfo* module = Define("java/lang/Module", "java/lang/Object");
+    Add(module, "getDescriptor", "()Ljava/lang/module/ModuleDescriptor;", false, ModuleGetDescriptor);
+    ClassInfo* descriptor = Define("java/lang/module/ModuleDescriptor", "java/lang/Object");
+    Add(descriptor, "mainClass", "()Ljava/util/Optional;", false, DescriptorMainClass);
+    ClassInfo* optional = Define("java/util/Optional", "java/lang/Object");
+    Add(optional, "orElse", "(Ljava/lang/Object;)Ljava/lang/Object;", false, OptionalOrElse);
 
     ClassInfo* throwable = DefineThrowable("java/lang/Throwable", "java/lang/Object");
     Add(throwable, "printStackTrace", "(Ljava/io/PrintStream;)V", false, ThrowablePrintStackTraceTo);

@@ -132,6 +132,7 @@ struct World {
     Object* out = nullptr;
     Object* err = nullptr;
     std::map<std::string, std::string> properties;  // UTF-8
+    std::map<std::string, std::string> modules;     // boot layer: name -> descriptor's main class
     ExitHook exitHook = nullptr;
     VfprintfHook vfprintfHook = nullptr;
     AbortHook abortHook = nullptr;

@@ -1,0 +1,20 @@
+package com.acme;
+
+import java.lang.management.ManagementFactory;
+
+// A modular application: what it sees of its modules, as lines the tests read back.
+public class Main {
+    public static void main(String[] args) {
+        System.out.println("module:" + Main.class.getModule().getName());
+        System.out.println("util:" + com.acme.util.Names.module());
+        System.out.println("module.path:" + System.getProperty("jdk.module.path"));
+        System.out.println("main.module:" + System.getProperty("jdk.module.main"));
+        System.out.println("main.class:" + System.getProperty("jdk.module.main.class"));
+        System.out.println("class.path:" + System.getProperty("java.class.path"));
+        System.out.println("java.sql:" + ModuleLayer.boot().findModule("java.sql").isPresent());
+        for (String option : ManagementFactory.getRuntimeMXBean().getInputArguments()) {
+            System.out.println("option:" + option);
+        }
+        for (String arg : args) System.out.println("arg:" + arg);
+    }
+}

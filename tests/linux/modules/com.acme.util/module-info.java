@@ -1,0 +1,3 @@
+module com.acme.util {
+    exports com.acme.util;
+}
