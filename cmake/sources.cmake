@@ -15,6 +15,7 @@ set(KINDLING_PORTABLE_SOURCES
     src/jre/runtime_search.cpp
     src/jre/runtime_layout.cpp
     src/jre/runtime_pool.cpp
+    src/jre/passed_over.cpp
     src/jre/locate_runtime.cpp
     src/jre/missing_jre_dialog.cpp
     src/jvm/jvm_library.cpp

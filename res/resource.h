@@ -25,6 +25,7 @@
 #define IDC_EXCEPTION_INTRO             210
 #define IDC_EXCEPTION_HELP              211
 #define IDC_EXCEPTION_WARNING           212
+#define IDC_PASSED_OVER                 213 /* shown only when runtimes were passed over */
 
 #ifndef IDC_STATIC
 #define IDC_STATIC                      (-1)
@@ -77,5 +78,15 @@
 #define IDS_ARG_FILE_NOT_OPENED         248 /* %s = the argfile, as java words it */
 #define IDS_MODULES_NEED_JAVA_9         249 /* %s = main module, %s = runtime version, %s = library */
 #define IDS_MODULE_NO_MAIN_CLASS        250 /* %s = module, twice */
+#define IDS_PASSED_OVER                 251
+#define IDS_PASSED_OVER_LINE            252 /* %s = version, %s = home, %s = reason */
+#define IDS_PASSED_OVER_MORE            253 /* %d = how many more */
+#define IDS_REASON_NO_MAXIMUM           254
+#define IDS_REASON_ABOVE_MAXIMUM        255 /* %s = Maximum Version */
+#define IDS_REASON_BELOW_MINIMUM        256 /* %s = Minimum Version */
+#define IDS_REASON_NO_SERVER_VM         257
+#define IDS_REASON_NO_VM                258
+#define IDS_REASON_WORD_SIZE            259 /* %s = the runtime's word size, %s = ours */
+#define IDS_REASON_JVM_SOURCE           260
 
 #endif /* KINDLING_RESOURCE_H */

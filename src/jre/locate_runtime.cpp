@@ -3,6 +3,7 @@
 #include "config/configuration.h"
 #include "jre/installed_runtimes.h"
 #include "jre/missing_jre_dialog.h"
+#include "jre/passed_over.h"
 #include "jre/runtime_layout.h"
 #include "jre/runtime_pool.h"
 #include "jre/runtime_search.h"
@@ -55,6 +56,7 @@ bool AskUserForRuntime(LaunchState& launcher) {
     unsigned frame = launcher.runtime.jvmType == JvmType::Server ? IDS_JRE_NOT_FOUND_SERVER : IDS_JRE_NOT_FOUND;
     String message = FormatTextResource(frame, phrase, 1);
     MissingJreDialog dialog(message, launcher.runtime.jvmType);
+    dialog.passedOver = PassedOverText(launcher.runtime);
     if (dialog.ShowModal(os::ActiveWindow()) != MissingJreDialog::kOk) return false;
     launcher.runtime.jvmLibraryPath = dialog.jvmLibraryPath;
     Trace("dialog: %s", launcher.runtime.jvmLibraryPath.c_str());

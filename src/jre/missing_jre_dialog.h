@@ -27,6 +27,7 @@ public:
 
     JvmType jvmType;
     String message;
+    String passedOver;  // the runtimes found and why each was not taken; may be empty
     String chosenFolder;
     String jvmLibraryPath;
 };

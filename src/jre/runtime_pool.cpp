@@ -1,5 +1,6 @@
 #include "jre/runtime_pool.h"
 
+#include "jre/passed_over.h"
 #include "jre/runtime_layout.h"
 #include "platform/platform.h"
 #include "state/launch_state.h"
@@ -35,8 +36,8 @@ bool WithinBounds(const RuntimeChoice& runtime, const JavaVersion& version) {
            CompareJavaVersions(version, runtime.minimumVersion) >= 0;
 }
 
-bool ProbeRuntimeHome(const LaunchState& launcher, String& home, RuntimeKind kind, RuntimeFolder folder,
-                      bool& hasServerVm) {
+bool ProbeRuntimeHome(const LaunchState& launcher, String& home, const JavaVersion& version, RuntimeKind kind,
+                      RuntimeFolder folder, bool& hasServerVm) {
     JvmType lookup = launcher.runtime.jvmType;
     // As under the JRE key of old: a server preference does not reorder a JRE's lookup.
     if (kind == RuntimeKind::Jre && lookup == JvmType::FavorServer) lookup = JvmType::Default;
@@ -58,7 +59,14 @@ bool ProbeRuntimeHome(const LaunchState& launcher, String& home, RuntimeKind kin
             library = FindJvmLibrary(home, lookup, &hasServerVm);
         }
     }
-    return UsableLibrary(library, home);
+    if (UsableLibrary(library, home)) return true;
+    unsigned machine = 0;
+    if (library.IsEmpty()) {
+        NotePassedOver(launcher.runtime, PassOverReason::NoVmOfType, home, version);
+    } else if (IsOtherWordSize(library, &machine)) {
+        NotePassedOver(launcher.runtime, PassOverReason::OtherWordSize, home, version, machine);
+    }
+    return false;
 }
 
 void AddRuntimeHome(const LaunchState& launcher, const String& name, const String& home, RuntimeKind kind,
@@ -71,11 +79,19 @@ void AddRuntimeHome(const LaunchState& launcher, const String& name, const Strin
     } else if (!ReadReleaseVersion(candidate.javaHome, candidate.version)) {
         Trace("  no version in %s%s", candidate.javaHome.c_str(), kReleaseFile);
     }
-    if (!WithinBounds(launcher.runtime, candidate.version)) {
-        if (Tracing()) Trace("  passed over: version %s is outside the bounds", FormatJavaVersion(candidate.version).c_str());
+    if (!KindAllowed(launcher.runtime, kind)) {
+        Trace("  passed over: JVM Source");
+        NotePassedOver(launcher.runtime, PassOverReason::OtherKind, candidate.javaHome, candidate.version);
         return;
     }
-    if (!ProbeRuntimeHome(launcher, candidate.javaHome, kind, RuntimeFolder::IfNoLibrary, candidate.hasServerVm)) {
+    if (!WithinBounds(launcher.runtime, candidate.version)) {
+        if (Tracing()) Trace("  passed over: version %s is outside the bounds", FormatJavaVersion(candidate.version).c_str());
+        NotePassedOver(launcher.runtime, BoundsReason(launcher.runtime, candidate.version), candidate.javaHome,
+                       candidate.version);
+        return;
+    }
+    if (!ProbeRuntimeHome(launcher, candidate.javaHome, candidate.version, kind, RuntimeFolder::IfNoLibrary,
+                          candidate.hasServerVm)) {
         return;
     }
     if (MergeDuplicate(candidate.javaHome, candidate.version, candidates)) return;
@@ -93,8 +109,9 @@ bool FindJavaHomeRuntime(const LaunchState& launcher, String& home) {
     if (!ReadReleaseVersion(home, version)) Trace("  no version in %s%s", home.c_str(), kReleaseFile);
     if (!WithinBounds(launcher.runtime, version)) {
         if (Tracing()) Trace("  passed over: version %s is outside the bounds", FormatJavaVersion(version).c_str());
+        NotePassedOver(launcher.runtime, BoundsReason(launcher.runtime, version), home, version);
         return false;
     }
     bool server = false;
-    return ProbeRuntimeHome(launcher, home, RuntimeKind::Jdk, RuntimeFolder::IfNoLibrary, server);
+    return ProbeRuntimeHome(launcher, home, version, RuntimeKind::Jdk, RuntimeFolder::IfNoLibrary, server);
 }

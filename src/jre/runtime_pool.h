@@ -26,10 +26,12 @@ bool KindAllowed(const RuntimeChoice& runtime, RuntimeKind kind);
 bool WithinBounds(const RuntimeChoice& runtime, const JavaVersion& version);
 // True when home holds a library for the JVM type of our word size; home may
 // become its jre folder. The trace says why a home is passed over.
-bool ProbeRuntimeHome(const LaunchState& launcher, String& home, RuntimeKind kind, RuntimeFolder folder,
-                      bool& hasServerVm);
+// A home passed over is noted with its version, for the missing-runtime message.
+bool ProbeRuntimeHome(const LaunchState& launcher, String& home, const JavaVersion& version, RuntimeKind kind,
+                      RuntimeFolder folder, bool& hasServerVm);
 // A home named by a registration or a folder: its version from the name when
-// the name is one, else from its release file; one candidate per home.
+// the name is one, else from its release file; one candidate per home. A
+// kind JVM Source excludes, or a version outside the bounds, is passed over.
 void AddRuntimeHome(const LaunchState& launcher, const String& name, const String& home, RuntimeKind kind,
                     Array<RuntimeCandidate>& candidates);
 // The home JAVA_HOME names (or its jre folder), within the bounds, with a

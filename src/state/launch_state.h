@@ -2,6 +2,7 @@
 // of the launch and read by the steps after it.
 #pragma once
 
+#include "framework/array.h"
 #include "framework/kstring.h"
 #include "framework/string_list.h"
 #include "platform/os_types.h"
@@ -19,6 +20,17 @@ struct AppSettings {
     bool overrideWorkingDir = false;
 };
 
+// Why a runtime that was found is not taken, most telling first: the
+// missing-runtime message lists them in this order.
+enum class PassOverReason : int { NoMaximum, AboveMaximum, BelowMinimum, NoVmOfType, OtherWordSize, OtherKind };
+
+struct PassedOverRuntime {
+    PassOverReason reason = PassOverReason::NoMaximum;
+    String home;
+    JavaVersion version;
+    unsigned machine = 0;  // OtherWordSize: the library's
+};
+
 // Which runtime may run the application, and the library of the one chosen.
 struct RuntimeChoice {
     JvmType jvmType = JvmType::Default;
@@ -30,6 +42,8 @@ struct RuntimeChoice {
     bool otherKindAllowed = true;
     String configuredJrePath;
     String jvmLibraryPath;
+    // Noted by the searches, which only read the choice otherwise.
+    mutable Array<PassedOverRuntime> passedOver;
 };
 
 struct VmSetup {

@@ -86,6 +86,63 @@ TEST_F(LocateRuntimeTest, MissingRuntimeMessageNamesTheRequirement) {
     }
 }
 
+// Under the message: each runtime found and why it was not taken, the
+// reasons a user can act on first, a handful at most.
+TEST_F(LocateRuntimeTest, MissingRuntimeMessageSaysWhyEachRuntimeFoundWasNotTaken) {
+    const std::string header = "Java runtimes found but not taken:";
+    const std::string noMaximum = "Maximum Version is not set: write Maximum Version=any to accept newer runtimes";
+    std::string otherSize = OwnMachine() == kMachineAmd64 ? "32-bit, and this application needs 64-bit"
+                                                          : "64-bit, and this application needs 32-bit";
+    struct Registered { const char* version; const char* home; const char* vm; bool otherSize; };
+    struct Case {
+        const char* name;
+        const char* minimum;
+        const char* maximum;
+        const char* jvmType;
+        std::vector<Registered> registered;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"no maximum: the trap named, not the minimum", "17", "", "",
+         {{"17.0.2", "R:\\jdk17", "server", false}, {"21", "R:\\jdk21", "server", false}},
+         header + "\n- 17.0.2 in R:\\jdk17\\: " + noMaximum + "\n- 21 in R:\\jdk21\\: " + noMaximum},
+        {"above before below", "17", "17.9", "",
+         {{"11", "R:\\jdk11", "server", false}, {"21", "R:\\jdk21", "server", false}},
+         header + "\n- 21 in R:\\jdk21\\: above the maximum version 17.9\n- 11 in R:\\jdk11\\: below the minimum version 17"},
+        {"no VM of the type", "1.8", "any", "server", {{"17", "R:\\jre17", "client", false}},
+         header + "\n- 17 in R:\\jre17\\: no server VM"},
+        {"other word size", "1.8", "any", "", {{"17", "R:\\jre17", "client", true}},
+         header + "\n- 17 in R:\\jre17\\: " + otherSize},
+        {"a handful, then how many more", "30", "any", "",
+         {{"11", "R:\\a", "client", false}, {"12", "R:\\b", "client", false}, {"13", "R:\\c", "client", false},
+          {"14", "R:\\d", "client", false}, {"15", "R:\\e", "client", false}, {"16", "R:\\f", "client", false},
+          {"17", "R:\\g", "client", false}},
+         header + "\n- 11 in R:\\a\\: below the minimum version 30\n- 12 in R:\\b\\: below the minimum version 30"
+                  "\n- 13 in R:\\c\\: below the minimum version 30\n- 14 in R:\\d\\: below the minimum version 30"
+                  "\n- 15 in R:\\e\\: below the minimum version 30\n- and 2 more (the trace names every one)"},
+        {"nothing found, nothing said", "1.8", "any", "", {}, ""},
+    };
+    for (const Case& c : cases) {
+        ResetFake();
+        SetUp();
+        Set("Minimum Version", c.minimum);
+        Set("Maximum Version", c.maximum);
+        Set("JVM Type", c.jvmType);
+        for (const Registered& r : c.registered) {
+            Fake().Register(kJreRegistryKey, r.version, r.home);
+            std::string library = std::string(r.home) + "\\bin\\" + r.vm + "\\jvm.dll";
+            if (r.otherSize) {
+                Fake().WriteFile(library, OtherWordSizeImage());
+            } else {
+                Fake().files.insert(library);
+            }
+        }
+        EXPECT_EQ(Locate(), "(none)") << c.name;
+        ASSERT_EQ(Fake().dialogPassedOver.size(), 1u) << c.name;
+        EXPECT_EQ(Fake().dialogPassedOver[0], c.text) << c.name;
+    }
+}
+
 TEST_F(LocateRuntimeTest, OkInTheDialogUsesThePickAtOnceAndRemembersIt) {
     fake.dialogPick = "E:\\Java\\jre8";
     fake.dialogResult = 1;

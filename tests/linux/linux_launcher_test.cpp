@@ -397,8 +397,37 @@ TEST_F(LinuxLauncherTest, NoRuntimeNamesTheVersionNeededAndTheDownloadPage) {
         // A JAVA_HOME outside the bounds is passed over like the installed runtimes.
         Outcome outcome = Run({}, {{"JAVA_HOME", jdk.string()}});
         EXPECT_EQ(outcome.exitCode, 255);
-        EXPECT_EQ(outcome.err, c.message);
+        // Then the runtimes passed over, which depend on the machine.
+        EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n') + 1), c.message);
         EXPECT_EQ(outcome.out, "");
+    }
+}
+
+// The runtimes found are named with the reason each was not taken.
+TEST_F(LinuxLauncherTest, NoRuntimeSaysWhyEachRuntimeFoundWasNotTaken) {
+    std::string release = ReadText(jdk / "release");
+    size_t at = release.find("JAVA_VERSION=\"");
+    ASSERT_NE(at, std::string::npos);
+    std::string version = release.substr(at + 14, release.find('"', at + 14) - at - 14);
+    std::string line = "\n- " + version + " in " + jdk.string() + "/: ";
+    struct Case {
+        const char* bounds;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"Minimum Version=99\nMaximum Version=any\n", "below the minimum version 99"},
+        {"Minimum Version=1.1\nMaximum Version=1.2\n", "above the maximum version 1.2"},
+        {"Minimum Version=17\n",
+         "Maximum Version is not set: write Maximum Version=any to accept newer runtimes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bounds);
+        WriteIni(std::string(c.bounds) + "JRE Path=" + (root / "none").string() + "\n");
+        Outcome outcome = Run({}, {{"JAVA_HOME", jdk.string()}});
+        EXPECT_EQ(outcome.exitCode, 255);
+        EXPECT_NE(outcome.err.find("https://adoptium.net/\nJava runtimes found but not taken:\n"), std::string::npos)
+            << outcome.err;
+        EXPECT_NE(outcome.err.find(line + c.reason + "\n"), std::string::npos) << outcome.err;
     }
 }
 

@@ -122,6 +122,7 @@ void FakeSystem::WriteFile(const std::string& path, const std::string& content) 
 
 int MissingJreDialog::ShowModal(os::Handle owner) {
     Fake().dialogMessages.push_back(message.c_str());
+    Fake().dialogPassedOver.push_back(passedOver.c_str());
     Fake().dialogOwner = owner;
     if (!Fake().dialogPick.empty()) AcceptPickedFolder(Fake().dialogPick.c_str());
     return Fake().dialogResult;

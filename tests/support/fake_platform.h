@@ -78,6 +78,7 @@ struct FakeSystem {
     std::string dialogPick;
     int dialogResult = 2;
     std::vector<std::string> dialogMessages;
+    std::vector<std::string> dialogPassedOver;  // the line under each dialog's message
     os::Handle dialogOwner = nullptr;
     // The uncaught-exception report: its texts and how it ends.
     std::vector<std::u16string> exceptionReports;

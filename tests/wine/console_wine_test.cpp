@@ -77,6 +77,20 @@ TEST_F(ConsoleTool, EveryFailureIsSaidOnTheStandardErrorWithItsExitCode) {
     }
 }
 
+// The runtimes found and passed over follow the missing-runtime text.
+TEST_F(ConsoleTool, NoRuntimeNamesTheRuntimesFoundAndWhyNotTaken) {
+    WriteFileBytes(java / "release", "JAVA_VERSION=\"17.0.2\"\r\n");
+    Ini("[Java Runtime Environment]\r\nMinimum Version=17\r\nMain Class=com.example.App\r\n");
+    uidriver::RunOptions options = Options();
+    options.environment.push_back("JAVA_HOME=" + java.Path());
+    auto result = uidriver::Run(options);
+    EXPECT_EQ(result.exitCode, kExitMinusOne) << uidriver::Describe(result);
+    EXPECT_EQ(result.stderrText,
+              "The Java Runtime Environment (JRE) was not found. Please  download and install a JRE (minimum version 17) "
+              "from: https://adoptium.net/\nJava runtimes found but not taken:\n- 17.0.2 in " + java.Path() +
+                  "\\: Maximum Version is not set: write Maximum Version=any to accept newer runtimes\n");
+}
+
 TEST_F(ConsoleTool, TheApplicationsStreamsReachTheConsolesWhole) {
     World("class com/example/App\nmain=out to out|err to err|return");
     Ini(Runtime("[Display]\r\nSplash Screen=missing.bmp\r\n"));

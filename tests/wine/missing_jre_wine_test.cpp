@@ -154,6 +154,8 @@ TEST_F(MissingJreStart, ShowsTheDialogWithOnlyBrowseAndCancelUsable) {
     EXPECT_EQ(ControlText(dialog, IDC_BROWSE_HINT), "If you have a JRE installed you can browse for it below:");
     EXPECT_EQ(ControlText(dialog, IDC_JRE_PATH), "");
     EXPECT_EQ(ControlText(dialog, IDC_BROWSE), "Browse...");
+    const uidriver::Control* passedOver = dialog.FindControl(IDC_PASSED_OVER);
+    EXPECT_TRUE(passedOver && !passedOver->visible) << "nothing was passed over";
     EXPECT_NE(icon, 0u) << "no icon in control 204";
     std::vector<std::string> statics;
     for (const auto& control : dialog.controls) {
@@ -194,6 +196,42 @@ TEST_F(MissingJreStart, MessageNamesTheRequiredVersionAndTheServerVm) {
         ASSERT_NE(dialog, nullptr) << uidriver::Describe(result);
         EXPECT_EQ(ControlText(*dialog, IDC_MESSAGE), c.frame + c.phrase + kFrom);
     }
+}
+
+// Under the message, the runtimes found and why none was taken: the
+// message stays as it was, the rest of the dialog moves down to make room.
+TEST_F(MissingJreStart, RuntimesPassedOverAreNamedUnderTheMessage) {
+    TempFolder jdk;
+    WriteFileBytes(jdk / "release", "JAVA_VERSION=\"17.0.2\"\r\n");
+    SetEnvironmentVariableA("JAVA_HOME", jdk.Path().c_str());
+    WriteIni("Minimum Version=17\r\n");
+    RECT message = {}, passedOver = {}, link = {}, ok = {}, frame = {};
+    auto result = Drive([&](HWND window, const uidriver::SeenWindow& seen, size_t) {
+        if (seen.caption == kCaption) {
+            GetWindowRect(GetDlgItem(window, IDC_MESSAGE), &message);
+            GetWindowRect(GetDlgItem(window, IDC_PASSED_OVER), &passedOver);
+            GetWindowRect(GetDlgItem(window, IDC_DOWNLOAD_URL), &link);
+            GetWindowRect(GetDlgItem(window, IDOK), &ok);
+            GetWindowRect(window, &frame);
+        }
+        return Press(IDCANCEL);
+    });
+    SetEnvironmentVariableA("JAVA_HOME", nullptr);
+    const uidriver::SeenWindow* dialog = FindDialog(result, kCaption);
+    ASSERT_NE(dialog, nullptr) << uidriver::Describe(result);
+    EXPECT_EQ(ControlText(*dialog, IDC_MESSAGE), kNotFound + "minimum version 17" + kFrom);
+    EXPECT_EQ(ControlText(*dialog, IDC_PASSED_OVER),
+              "Java runtimes found but not taken:\n- 17.0.2 in " + jdk.Path() +
+                  "\\: Maximum Version is not set: write Maximum Version=any to accept newer runtimes");
+    const uidriver::Control* control = dialog->FindControl(IDC_PASSED_OVER);
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(control->visible);
+    // Three lines at least, between the message and the link, inside the frame.
+    EXPECT_GE(passedOver.top, message.bottom);
+    EXPECT_GE(link.top, passedOver.bottom);
+    EXPECT_GE(passedOver.bottom - passedOver.top, 3 * 8);
+    EXPECT_LT(ok.bottom, frame.bottom);
+    EXPECT_EQ(result.exitCode, 0xFFFFFFFFu);
 }
 
 // Enter sends OK's command even while OK is disabled: without a library it must not end the dialog.

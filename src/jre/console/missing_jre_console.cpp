@@ -10,6 +10,10 @@ int MissingJreDialog::ShowModal(os::Handle) {
     text += ' ';
     text += kDownloadUrl;
     text += '\n';
+    if (!passedOver.IsEmpty()) {
+        text += passedOver;
+        text += '\n';
+    }
     os::AppendToStandardError(text.c_str(), text.Length());
     return kCancel;
 }

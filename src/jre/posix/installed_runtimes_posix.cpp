@@ -24,10 +24,6 @@ void CollectInstalledRuntimes(const LaunchState& launcher, Array<RuntimeCandidat
         bool jdk = os::PathExists((home + rules.compilerMarker).c_str());
         RuntimeKind kind = jdk ? RuntimeKind::Jdk : RuntimeKind::Jre;
         Trace("installed %s%s: %s (%s)", rules.installedRuntimes, names[i].c_str(), home.c_str(), jdk ? "JDK" : "JRE");
-        if (!KindAllowed(launcher.runtime, kind)) {
-            Trace("  passed over: JVM Source");
-            continue;
-        }
         // Without a version the home would rank by none of the settings: a folder, not a runtime.
         JavaVersion version;
         if (!ReadReleaseVersion(home, version)) {

@@ -2,6 +2,7 @@
 
 #include "framework/string_list.h"
 #include "jre/installed_runtimes.h"
+#include "jre/passed_over.h"
 #include "jre/runtime_layout.h"
 #include "platform/platform.h"
 #include "state/launch_state.h"
@@ -47,7 +48,6 @@ void CollectLayout(const LaunchState& launcher, os::RegistryRoot root, const Str
     os::ListRegistrySubkeysIn(root, keyPath.c_str(), names);
     for (int i = 0; i < names.Count(); ++i) {
         RuntimeKind installed = kindFromName ? KindFromName(names[i]) : kind;
-        if (!KindAllowed(launcher.runtime, installed)) continue;
         for (int t = 0; t < tailCount; ++t) {
             String subkey = names[i] + tails[t];
             String value;
@@ -78,17 +78,23 @@ void CollectRegistryCandidates(const LaunchState& launcher, const char* keyPath,
     for (int i = 0; i < names.Count(); ++i) {
         RuntimeCandidate candidate;
         ParseJavaVersion(names[i], 0, candidate.version);
+        String value;
         if (!WithinBounds(launcher.runtime, candidate.version)) {
             Trace("registry %s\\%s%s: version outside the bounds", RootName(root), keyPath, names[i].c_str());
+            if (os::ReadRegistryValue(root, keyPath, names[i].c_str(), "JavaHome", value)) {
+                NotePassedOver(launcher.runtime, BoundsReason(launcher.runtime, candidate.version), value,
+                               candidate.version);
+            }
             continue;
         }
-        String value;
         if (!os::ReadRegistryValue(root, keyPath, names[i].c_str(), "JavaHome", value)) continue;
         candidate.javaHome = WithTrailingSeparator(value);
         Trace("registry %s\\%s%s: %s", RootName(root), keyPath, names[i].c_str(), candidate.javaHome.c_str());
         // The JDK key names a JDK whose runtime is its jre folder; the JRE key a runtime's own home.
         RuntimeFolder folder = jdk ? RuntimeFolder::First : RuntimeFolder::Ignored;
-        if (!ProbeRuntimeHome(launcher, candidate.javaHome, kind, folder, candidate.hasServerVm)) continue;
+        if (!ProbeRuntimeHome(launcher, candidate.javaHome, candidate.version, kind, folder, candidate.hasServerVm)) {
+            continue;
+        }
         candidate.isPreferredKind = jdk ? launcher.runtime.jdkPreferred : launcher.runtime.jrePreferred;
         candidates.Append(candidate);
     }
