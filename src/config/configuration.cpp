@@ -144,6 +144,13 @@ bool ReadConfiguration(LaunchState& launcher) {
         ShowErrorText(LoadTextResource(IDS_NO_MAIN_CLASS), launcher.splash.ownerWindow);
         return false;
     }
+    // As java's command line would name it, for the tools that read sun.java.command.
+    String& command = launcher.vm.javaCommand;
+    command = launcher.vm.mainModule.IsEmpty() ? launcher.vm.mainClass : launcher.vm.mainModule;
+    if (!launcher.vm.mainModule.IsEmpty() && command.Find('/') < 0 && !launcher.vm.mainClass.IsEmpty()) {
+        command += '/';
+        command += launcher.vm.mainClass;
+    }
     SplitMainModule(launcher.vm.mainClass, launcher.vm.mainModule);
     if (!launcher.vm.mainModule.IsEmpty()) Trace("main module: %s", launcher.vm.mainModule.c_str());
 

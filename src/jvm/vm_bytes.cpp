@@ -55,7 +55,11 @@ bool ConvertOptionsForVm(LaunchState& launcher) {
             continue;
         }
         String converted, unreadable;
-        if (!ShortenUnreadablePaths(options[i], converted, unreadable)) {
+        // The command line the tools show is no path: an argument naming a
+        // file must not end the launch, and java's own shows '?' there too.
+        if (options[i].Left(19) == "-Dsun.java.command=") {
+            converted = options[i];
+        } else if (!ShortenUnreadablePaths(options[i], converted, unreadable)) {
             ShowErrorFormat1(launcher.splash.ownerWindow, LoadTextResource(IDS_VM_CANNOT_READ_PATH), unreadable);
             return false;
         }

@@ -35,6 +35,23 @@ bool RuntimeHasModules(const LaunchState& launcher) {
     return false;
 }
 
+// sun.java.command as java sets it, unless the options set it: the JDK's
+// tools (jps, jcmd) name a VM by it. The arguments go as they are, unexpanded.
+void AddJavaCommand(LaunchState& launcher) {
+    static const char kOption[] = "-Dsun.java.command=";
+    StringList& options = launcher.vm.options;
+    if (launcher.vm.javaCommand.IsEmpty()) return;
+    for (int i = 0; i < options.Count(); ++i) {
+        if (options[i].Left(sizeof kOption - 1) == kOption) return;
+    }
+    String command = String(kOption) + launcher.vm.javaCommand;
+    for (int i = 0; i < launcher.arguments.Count(); ++i) {
+        command += ' ';
+        command += launcher.arguments[i];
+    }
+    options.Append(command);
+}
+
 int Length(const char* text) {
     int length = 0;
     while (text[length]) ++length;
@@ -175,6 +192,7 @@ bool AssembleVmOptions(LaunchState& launcher) {
             return false;
         }
     }
+    AddJavaCommand(launcher);
     if (Tracing()) {
         for (int i = 0; i < launcher.vm.options.Count(); ++i) Trace("VM option: %s", launcher.vm.options[i].c_str());
     }

@@ -49,6 +49,7 @@ struct RuntimeChoice {
 struct VmSetup {
     String mainClass;
     String mainModule;  // java's -m module; mainClass may then come from its descriptor
+    String javaCommand;  // what java's command line names: the class, or module[/class], as written
     StringList options;
     String libraryPath;
     String systemPath;

@@ -120,6 +120,28 @@ TEST_F(ConfigurationTest, MainClassAndMainModuleAsJavasDashM) {
     EXPECT_TRUE(fake.boxes.empty());
 }
 
+// What java's command line would name, as written: the tools show it.
+TEST_F(ConfigurationTest, TheStartIsKeptAsJavasCommandLineWouldNameIt) {
+    struct Case { const char* mainClass; const char* mainModule; const char* command; };
+    const Case cases[] = {
+        {"com.example.App", "", "com.example.App"},
+        {"com/example/App", "", "com/example/App"},
+        {"com.acme.app/com.acme.Main", "", "com.acme.app/com.acme.Main"},
+        {"", "com.acme.app", "com.acme.app"},
+        {"", "com.acme.app/com.acme.Main", "com.acme.app/com.acme.Main"},
+        {"com.acme.Main", "com.acme.app", "com.acme.app/com.acme.Main"},
+    };
+    for (const Case& c : cases) {
+        ResetFake();
+        SetUp();
+        SetRuntime("Main Class", c.mainClass);
+        SetRuntime("Main Module", c.mainModule);
+        Launcher launcher;
+        ASSERT_TRUE(ReadConfiguration(launcher)) << c.mainClass << " | " << c.mainModule;
+        EXPECT_STREQ(launcher.vm.javaCommand.c_str(), c.command) << c.mainClass << " | " << c.mainModule;
+    }
+}
+
 TEST_F(ConfigurationTest, EveryKeyTakesItsMeaning) {
     SetRuntime("Minimum Version", "1.5");
     SetRuntime("Maximum Version", "1.6.0_10");

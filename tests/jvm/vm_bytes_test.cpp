@@ -43,6 +43,9 @@ TEST_F(VmBytes, OnlyWhatTheVmCannotReadChanges) {
         {"after a colon", std::string("-Xbootclasspath/a:") + kJar, std::string("-Xbootclasspath/a:") + kShortJar},
         {"no path: as the code page writes it", "-Duser.name=J\xC3\xB6rg", "-Duser.name=J??rg"},
         {"a path not there is no path", "-Dlog=C:\\\xC3\xB6\\log.txt", "-Dlog=C:\\??\\log.txt"},
+        // The command line the tools show: as java shows it, a file named there or not.
+        {"an argument naming a file", std::string("-Dsun.java.command=App ") + kJar,
+         "-Dsun.java.command=App C:\\Users\\????????\\app.jar"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,6 +62,12 @@ TEST_F(VmBytes, APathWithoutAShortNameIsSaidInABoxBeforeTheVmStarts) {
     EXPECT_EQ(fake.boxes[0].text, std::string("The Java VM cannot read the name of\n") + kJar +
                                       "\non this system: it has characters outside the system's code page, and the "
                                       "volume keeps no short name for it.\n");
+}
+
+TEST_F(VmBytes, AnArgumentNamingAFileWithoutAShortNameDoesNotEndTheLaunch) {
+    fake.shortPaths.clear();
+    ASSERT_TRUE(Convert({std::string("-Dsun.java.command=App ") + kJar}));
+    EXPECT_TRUE(fake.boxes.empty());
 }
 
 TEST_F(VmBytes, WhereTheVmReadsUtf8NothingChanges) {

@@ -546,6 +546,37 @@ TEST_F(VmOptionsTest, AModuleOnARuntimeOlderThanNineIsRefusedInWords) {
     }
 }
 
+// What java puts in sun.java.command, for the JDK's tools: the start as
+// written, then the arguments joined by spaces; the user's own wins.
+TEST_F(VmOptionsTest, TheCommandTheToolsShowIsGivenUnlessTheOptionsGiveIt) {
+    struct Case {
+        const char* name;
+        const char* command;
+        std::vector<std::string> arguments;
+        const char* parameters;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"a class and its arguments", "com.example.App", {"doc.txt", "a b", "%TEMP%"}, "-Xmx64m",
+         {"-Djava.class.path=app.jar", "-Xmx64m", "-Dsun.java.command=com.example.App doc.txt a b %TEMP%"}},
+        {"no arguments", "com.acme.app/com.acme.Main", {}, "",
+         {"-Djava.class.path=app.jar", "-Dsun.java.command=com.acme.app/com.acme.Main"}},
+        {"set by the parameters", "com.example.App", {"x"}, "-Dsun.java.command=Mine",
+         {"-Djava.class.path=app.jar", "-Dsun.java.command=Mine"}},
+    };
+    for (const Case& c : cases) {
+        ResetFake();
+        SetUp();
+        Launcher started;
+        started.vm.javaCommand = c.command;
+        for (const std::string& argument : c.arguments) started.arguments.Append(argument.c_str());
+        Set("Class Path", "Class Path", "app.jar");
+        Set("Java Runtime Environment", "Virtual Machine Parameters", c.parameters);
+        ASSERT_TRUE(AssembleVmOptions(started)) << c.name;
+        EXPECT_EQ(Items(started.vm.options), c.options) << c.name;
+    }
+}
+
 TEST_F(VmOptionsTest, MissingClassPathIsReportedAndEndsTheLaunch) {
     Set("Java Runtime Environment", "Virtual Machine Parameters", "-Xss512k");
     Set("Application", "Output File", "out.txt");

@@ -142,7 +142,14 @@ protected:
             unsetenv("JAVA_HOME");
             unsetenv("KINDLING_TRACE");
             setenv("LC_ALL", "C.UTF-8", 1);
-            for (const auto& variable : environment) setenv(variable.first.c_str(), variable.second.c_str(), 1);
+            // An empty value unsets the variable.
+            for (const auto& variable : environment) {
+                if (variable.second.empty()) {
+                    unsetenv(variable.first.c_str());
+                } else {
+                    setenv(variable.first.c_str(), variable.second.c_str(), 1);
+                }
+            }
             int out = open((root / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             int err = open((root / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(out, 1);
@@ -646,6 +653,49 @@ TEST_F(LinuxLauncherTest, LibraryPathListsTheFoldersWithColons) {
     std::string home = fs::canonical(jdk).string();
     std::string expected = "native:" + app.string() + "/:.:/opt/before:" + jdk.string() + "/lib";
     EXPECT_EQ(PrintedValue(outcome, "library.path"), expected) << home;
+}
+
+// The JDK's tools name the application as they name one java started:
+// they read sun.java.command.
+TEST_F(LinuxLauncherTest, JcmdAndJpsNameTheApplication) {
+    fs::create_directory(app / "mods");
+    for (const char* jar : {"com.acme.app.jar", "com.acme.util.jar"}) {
+        fs::copy_file(fs::path(Environment("KINDLING_PROBE_MODULES")) / jar, app / "mods" / jar);
+    }
+    struct Case {
+        const char* name;
+        std::string ini;
+        std::string command;
+    };
+    const Case cases[] = {
+        {"a class", "[Java Runtime Environment]\nMain Class=Probe\n" + JrePathLine() + "\n[Class Path]\nClass Path=classes\n",
+         "Probe"},
+        {"a module", "[Java Runtime Environment]\nMain Class=com.acme.app/com.acme.Main\n" + JrePathLine() +
+                         "\n[Class Path]\nModule Path=mods\n",
+         "com.acme.app/com.acme.Main"},
+    };
+    auto output = [](const std::string& command) {
+        FILE* pipe = popen(command.c_str(), "r");
+        return pipe ? Rest(pipe) : std::string();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(app / "probe.ini", c.ini);
+        FILE* out = nullptr;
+        int input = -1;
+        pid_t child = StartServing(out, &input);
+        ASSERT_GT(child, 0);
+        std::string pid = std::to_string(child);
+        std::string jcmd = output((jdk / "bin/jcmd").string() + " -l");
+        std::string jps = output((jdk / "bin/jps").string() + " -l -m");
+        // Probe serves until a later start stops it: a TERM ends both alike.
+        kill(child, SIGTERM);
+        close(input);
+        Rest(out);
+        Wait(child);
+        EXPECT_NE(jcmd.find(pid + " " + c.command + " serve\n"), std::string::npos) << jcmd;
+        EXPECT_NE(jps.find(pid + " " + c.command + " serve\n"), std::string::npos) << jps;
+    }
 }
 
 TEST_F(LinuxLauncherTest, RuntimeChoiceAmongHomes) {

@@ -119,7 +119,8 @@ TEST_F(ConsoleTool, TheExecutablesFolderNamesTheToolsOwnFiles) {
     auto result = uidriver::Run(Options(" input.txt"));
     EXPECT_EQ(result.exitCode, 0u) << uidriver::Describe(result) << result.stderrText;
     std::string record = ReadFileBytes(java / "world.txt.record");
-    EXPECT_EQ(RecordValues(record, "option"), std::vector<std::string>{"-Djava.class.path=" + app / "lib\\app.jar"});
+    EXPECT_EQ(RecordValues(record, "option"), (std::vector<std::string>{"-Djava.class.path=" + app / "lib\\app.jar",
+                                                                         "-Dsun.java.command=com.example.App input.txt"}));
     EXPECT_EQ(RecordValue(record, "env.KP_EXE_PATH"), app / "tool.exe");
     EXPECT_EQ(RecordValue(record, "create.cwd"), java.Path());
 }

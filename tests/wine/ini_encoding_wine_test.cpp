@@ -68,7 +68,8 @@ TEST_F(IniEncodings, TheClassPathReachesTheVmInItsCodePageWhateverTheFilesEncodi
         ASSERT_FALSE(result.timedOut) << uidriver::Describe(result);
         EXPECT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
         std::string record = ReadFileBytes(java / "world.txt.record");
-        EXPECT_EQ(RecordValues(record, "option"), std::vector<std::string>{"-Djava.class.path=" + Ansi(jar)})
+        EXPECT_EQ(RecordValues(record, "option"),
+                  (std::vector<std::string>{"-Djava.class.path=" + Ansi(jar), "-Dsun.java.command=com.example.App"}))
             << record;
     }
 }

@@ -79,6 +79,9 @@ TEST_F(OutsideTheCodePage, TheIniIsFoundAndMainGetsEveryArgumentWhole) {
     std::string record = Record();
     EXPECT_EQ(RecordValues(record, "arg"), kArguments) << record;
     EXPECT_EQ(RecordValue(record, "env.KP_JVM_HOME"), runtime) << record;
+    // The tools' command line is text in the code page, as java's own
+    // ANSI command line gives it: what the page cannot hold is '?'.
+    EXPECT_EQ(RecordValues(record, "option").back(), "-Dsun.java.command=com.example.App ??????? ?? J\xF6rg") << record;
 }
 
 // The main class reaches FindClass in the VM's modified UTF-8, and the trace
@@ -113,7 +116,7 @@ TEST_F(OutsideTheCodePage, AJarTheVmCannotNameReachesItByAShortPathThatExists) {
     auto result = Launch("");
     ASSERT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
     std::vector<std::string> options = RecordValues(Record(), "option");
-    ASSERT_EQ(options.size(), 1u) << Record();
+    ASSERT_EQ(options.size(), 2u) << Record();
     const std::string prefix = "-Djava.class.path=";
     ASSERT_EQ(options[0].compare(0, prefix.size(), prefix), 0) << options[0];
     std::string given = options[0].substr(prefix.size());

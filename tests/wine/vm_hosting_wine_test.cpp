@@ -61,7 +61,8 @@ TEST_F(VmHosting, TypicalLaunchRunsMainWithTheArgumentsOnItsOwnThread) {
     EXPECT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
     EXPECT_EQ(FindDialog(result), nullptr) << uidriver::Describe(result);
     std::string record = Record();
-    EXPECT_EQ(RecordValues(record, "option"), std::vector<std::string>{"-Djava.class.path=lib\\app.jar"});
+    EXPECT_EQ(RecordValues(record, "option"),
+              (std::vector<std::string>{"-Djava.class.path=lib\\app.jar", "-Dsun.java.command=com.example.App doc.txt"}));
     EXPECT_EQ(RecordValues(record, "arg"), std::vector<std::string>{"doc.txt"});
     EXPECT_EQ(RecordValue(record, "create.version"), "0x00010002") << record;
     EXPECT_EQ(RecordValue(record, "create.primaryThread"), "0");
@@ -177,6 +178,7 @@ TEST_F(VmHosting, FullConfigurationGivesTheOptionsInOrder) {
         "-Ddir=C:\\from env",
         "--module-path=mods",
         "--add-modules=java.sql",
+        "-Dsun.java.command=com.example.App",
     };
     EXPECT_EQ(RecordValues(record, "option"), expected);
     EXPECT_EQ(RecordValue(record, "env.Path"), std::string(path) + ";C:\\tools");
@@ -194,15 +196,17 @@ TEST_F(VmHosting, AModularApplicationGetsTheOptionsJavaGives) {
         std::vector<std::string> options;
     };
     const std::string mainModule = "-Djdk.module.main=com.acme.app";
+    const std::string named = "-Dsun.java.command=com.acme.app/com.acme.Main x";
+    const std::string alone = "-Dsun.java.command=com.acme.app x";
     const Case cases[] = {
         {"Main Class=module/class", "Main Class=com.acme.app/com.acme.Main\r\n", "Module Path=mods\r\n",
-         {"--module-path=mods", mainModule}},
+         {"--module-path=mods", mainModule, named}},
         {"Main Module alone", "Main Module=com.acme.app\r\n", "Module Path=%KP_EXE_DIR%\\mods\r\n",
-         {"--module-path=" + app / "mods", mainModule}},
+         {"--module-path=" + app / "mods", mainModule, alone}},
         {"java's spaced forms", "Main Module=com.acme.app\r\nVirtual Machine Parameters=-p mods --add-modules java.sql\r\n",
-         "", {"--module-path=mods", "--add-modules=java.sql", mainModule}},
+         "", {"--module-path=mods", "--add-modules=java.sql", mainModule, alone}},
         {"a class path too", "Main Class=com.acme.app/com.acme.Main\r\n", "Class Path=lib\\app.jar\r\nModule Path=mods\r\n",
-         {"-Djava.class.path=lib\\app.jar", "--module-path=mods", mainModule}},
+         {"-Djava.class.path=lib\\app.jar", "--module-path=mods", mainModule, named}},
     };
     World("module=com.acme.app com.acme.Main\nclass com/acme/Main\nmain=out started|return");
     for (const Case& c : cases) {
@@ -276,10 +280,12 @@ TEST_F(VmHosting, TheExecutablesFolderAsAVariableMakesTheIniWorkFromAnyFolder) {
     ASSERT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
     std::string record = Record();
     std::vector<std::string> options = RecordValues(record, "option");
-    ASSERT_EQ(options.size(), 3u) << record;
+    ASSERT_EQ(options.size(), 4u) << record;
     EXPECT_EQ(options[0].rfind("-Djava.library.path=" + app / "native;", 0), 0u) << options[0];
     EXPECT_EQ(options[1], "-Djava.class.path=" + app / "lib\\app.jar");
     EXPECT_EQ(options[2], "-Dapp.home=" + app.Path());
+    // The argument as given: relative to the user's folder, not expanded.
+    EXPECT_EQ(options[3], "-Dsun.java.command=com.example.App input.txt");
     EXPECT_EQ(RecordValue(record, "env.KP_JVM_HOME"), local);
     EXPECT_EQ(RecordValue(record, "env.KP_EXE_DIR"), app.Path());
     EXPECT_EQ(RecordValue(record, "env.KP_EXE_PATH"), app / "run.exe");
@@ -407,7 +413,7 @@ TEST_F(VmHosting, LongClassPathAndOptionsReachTheVmWhole) {
     ASSERT_FALSE(result.timedOut) << uidriver::Describe(result);
     ASSERT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
     auto options = RecordValues(Record(), "option");
-    ASSERT_EQ(options.size(), 5003u);
+    ASSERT_EQ(options.size(), 5004u);
     // Compared as truth values: a failure must not print 100 KiB of text.
     EXPECT_TRUE(options[0] == "-Djava.class.path=" + std::string(12000, 'c') + ";" + jars + jars + ";x.jar")
         << options[0].size();

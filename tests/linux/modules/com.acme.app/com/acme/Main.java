@@ -4,7 +4,14 @@ import java.lang.management.ManagementFactory;
 
 // A modular application: what it sees of its modules, as lines the tests read back.
 public class Main {
-    public static void main(String[] args) {
+    public static void main(String[] args) throws java.io.IOException {
+        // A first instance that waits for its standard input to close.
+        if (args.length > 0 && args[0].equals("serve")) {
+            System.out.println("ready");
+            while (System.in.read() >= 0) {
+            }
+            return;
+        }
         System.out.println("module:" + Main.class.getModule().getName());
         System.out.println("util:" + com.acme.util.Names.module());
         System.out.println("module.path:" + System.getProperty("jdk.module.path"));
