@@ -118,31 +118,33 @@ String RuntimeHomeOf(const String& jvmLibraryPath) {
 
 void PrepareSearchPaths(LaunchState& launcher) {
     const char* variable = os::Rules().searchPathVariable;
-    String searchPath = String("%") + variable + "%";
+    // Its value, taken before the System Path below changes it; unset, it adds no entry.
+    String searchPath;
+    os::ReadEnvironment(variable, searchPath);
+    char separator = PathListSeparator();
     if (!launcher.vm.libraryPath.IsEmpty()) {
-        // Its failure has been shown; the list then goes on without the folder.
-        String folder;
-        ExecutableFolder(launcher, folder);
-        char separator = PathListSeparator();
+        // The user's value keeps its expansion; the launcher's entries go as
+        // they are, and an empty one is left out.
         String list = launcher.vm.libraryPath;
-        list += separator;
-        list += folder;
-        list += separator;
-        list += '.';
-        list += separator;
-        list += searchPath;
-        list += separator;
-        list += RuntimeHomeOf(launcher.runtime.jvmLibraryPath);
-        list += "lib";
-        // The search path is taken before the System Path below changes it.
         ExpandEnvironment(list);
+        String folder;
+        // Its failure has been shown; the list then goes on without the folder.
+        ExecutableFolder(launcher, folder);
+        const String entries[] = {folder, ".", searchPath, RuntimeHomeOf(launcher.runtime.jvmLibraryPath) + "lib"};
+        for (const String& entry : entries) {
+            if (entry.IsEmpty()) continue;
+            list += separator;
+            list += entry;
+        }
         launcher.vm.options.Append(String("-Djava.library.path=") + list);
     }
     if (!launcher.vm.systemPath.IsEmpty()) {
-        String path = searchPath;
-        path += PathListSeparator();
-        path += launcher.vm.systemPath;
+        String path = launcher.vm.systemPath;
         ExpandEnvironment(path);
+        if (!searchPath.IsEmpty()) {
+            searchPath += separator;
+            path = searchPath + path;
+        }
         os::SetEnvironment(variable, path.c_str());
     }
 }

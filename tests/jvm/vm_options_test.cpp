@@ -122,18 +122,26 @@ TEST_F(VmOptionsTest, ExpandEnvironmentLooksUpARepeatedNameOnce) {
 }
 
 TEST_F(VmOptionsTest, LibraryPathListsConfiguredExecutableCurrentPathAndRuntimeFolders) {
-    struct Case { const char* name; const char* libraryPath; const char* path; const char* option; };
+    struct Case { const char* name; const char* libraryPath; const char* path; const char* exe; const char* option; };
     const Case cases[] = {
-        {"the example", "C:\\native", "C:\\Windows;C:\\Windows\\System32",
+        {"the example", "C:\\native", "C:\\Windows;C:\\Windows\\System32", "C:\\App\\run.exe",
          "-Djava.library.path=C:\\native;C:\\App\\;.;C:\\Windows;C:\\Windows\\System32;C:\\Java\\jre\\lib"},
-        {"references in Library Path expand in the same pass", "%LIBS%;D:\\x", "C:\\Windows",
+        {"references in Library Path expand", "%LIBS%;D:\\x", "C:\\Windows", "C:\\App\\run.exe",
          "-Djava.library.path=E:\\libs;D:\\x;C:\\App\\;.;C:\\Windows;C:\\Java\\jre\\lib"},
-        {"no Path: the reference stays", "C:\\native", nullptr,
-         "-Djava.library.path=C:\\native;C:\\App\\;.;%Path%;C:\\Java\\jre\\lib"},
+        {"an undefined name the user wrote stays", "%NOPE%;D:\\x", "C:\\Windows", "C:\\App\\run.exe",
+         "-Djava.library.path=%NOPE%;D:\\x;C:\\App\\;.;C:\\Windows;C:\\Java\\jre\\lib"},
+        // The launcher's own entries: no literal %Path%, no empty entry.
+        {"no Path: no entry for it", "C:\\native", nullptr, "C:\\App\\run.exe",
+         "-Djava.library.path=C:\\native;C:\\App\\;.;C:\\Java\\jre\\lib"},
+        {"an empty Path: no entry for it", "C:\\native", "", "C:\\App\\run.exe",
+         "-Djava.library.path=C:\\native;C:\\App\\;.;C:\\Java\\jre\\lib"},
+        {"a folder named with percent signs is no reference", "C:\\native", "C:\\Windows", "C:\\100%LIBS%\\run.exe",
+         "-Djava.library.path=C:\\native;C:\\100%LIBS%\\;.;C:\\Windows;C:\\Java\\jre\\lib"},
     };
     for (const Case& c : cases) {
         ResetFake();
         SetUp();
+        Fake().modulePath = c.exe;
         Fake().environment["LIBS"] = "E:\\libs";
         if (c.path) Fake().environment["Path"] = c.path;
         Launcher fresh;
@@ -144,6 +152,12 @@ TEST_F(VmOptionsTest, LibraryPathListsConfiguredExecutableCurrentPathAndRuntimeF
         EXPECT_EQ(Fake().environment.count("Path"), c.path ? 1u : 0u) << c.name;
         EXPECT_TRUE(Fake().boxes.empty()) << c.name;
     }
+}
+
+TEST_F(VmOptionsTest, SystemPathWithoutAPathVariableIsTheSystemPathAlone) {
+    launcher.vm.systemPath = "C:\\tools";
+    PrepareSearchPaths(launcher);
+    EXPECT_EQ(fake.environment["Path"], "C:\\tools");
 }
 
 TEST_F(VmOptionsTest, SystemPathGoesAfterTheCurrentPath) {

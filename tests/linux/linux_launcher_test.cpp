@@ -648,11 +648,15 @@ TEST_F(LinuxLauncherTest, TheExecutablesFolderAsAVariableMakesTheIniWorkFromAnyF
 
 TEST_F(LinuxLauncherTest, LibraryPathListsTheFoldersWithColons) {
     WriteIni(JrePathLine() + "\nLibrary Path=native\nSystem Path=/opt/probe/bin");
-    Outcome outcome = Run({}, {{"LD_LIBRARY_PATH", "/opt/before"}});
-    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-    std::string home = fs::canonical(jdk).string();
-    std::string expected = "native:" + app.string() + "/:.:/opt/before:" + jdk.string() + "/lib";
-    EXPECT_EQ(PrintedValue(outcome, "library.path"), expected) << home;
+    // Unset, the variable adds no entry: no literal %LD_LIBRARY_PATH%, no empty one.
+    for (const char* before : {"/opt/before", ""}) {
+        SCOPED_TRACE(before);
+        Outcome outcome = Run({}, {{"LD_LIBRARY_PATH", before}});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        std::string entry = *before ? std::string(before) + ":" : "";
+        std::string expected = "native:" + app.string() + "/:.:" + entry + jdk.string() + "/lib";
+        EXPECT_EQ(PrintedValue(outcome, "library.path"), expected);
+    }
 }
 
 // The JDK's tools name the application as they name one java started:
