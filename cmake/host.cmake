@@ -184,3 +184,12 @@ endforeach()
 add_executable(bench_splitters bench/splitters.cpp)
 target_include_directories(bench_splitters PRIVATE tests)
 target_link_libraries(bench_splitters PRIVATE kindling_folder kindling_fake_platform)
+
+# kindling-pack for Linux, into dist/linux.
+add_executable(kindling_pack ${KINDLING_PACK_SOURCES} src/pack/pack_main.cpp src/pack/posix/pack_rules_posix.cpp
+    src/platform/posix/text_posix.cpp src/platform/posix/rules_posix.cpp)
+target_include_directories(kindling_pack PRIVATE src res)
+target_compile_options(kindling_pack PRIVATE -Os -Wall -Wextra -ffunction-sections -fdata-sections)
+target_link_options(kindling_pack PRIVATE -static-libstdc++ -static-libgcc -s -Wl,--gc-sections)
+set_target_properties(kindling_pack PROPERTIES OUTPUT_NAME kindling-pack
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_SOURCE_DIR}/dist/linux")
