@@ -193,3 +193,24 @@ target_compile_options(kindling_pack PRIVATE -Os -Wall -Wextra -ffunction-sectio
 target_link_options(kindling_pack PRIVATE -static-libstdc++ -static-libgcc -s -Wl,--gc-sections)
 set_target_properties(kindling_pack PROPERTIES OUTPUT_NAME kindling-pack
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_SOURCE_DIR}/dist/linux")
+
+# kindling-pack's edits natively, under the sanitizers; then the tool on the
+# real executables, read back by icoutils, objdump, windres and osslsigncode.
+add_executable(kindling_pack_unit tests/pack/pack_edits_test.cpp ${KINDLING_PACK_SOURCES}
+    src/pack/posix/pack_rules_posix.cpp src/platform/posix/text_posix.cpp src/platform/posix/rules_posix.cpp)
+target_include_directories(kindling_pack_unit PRIVATE src res tests)
+target_compile_options(kindling_pack_unit PRIVATE ${KINDLING_SANITIZE})
+target_link_options(kindling_pack_unit PRIVATE ${KINDLING_SANITIZE})
+target_compile_definitions(kindling_pack_unit PRIVATE KINDLING_RESOURCE_DIR="${CMAKE_SOURCE_DIR}/res")
+target_link_libraries(kindling_pack_unit PRIVATE GTest::gtest_main)
+add_test(NAME pack_edits COMMAND kindling_pack_unit)
+
+add_executable(kindling_pack_tests tests/pack/pack_tool_test.cpp)
+target_link_libraries(kindling_pack_tests PRIVATE GTest::gtest_main)
+add_dependencies(kindling_pack_tests kindling_pack)
+foreach(group Brand Sign Refuse Check)
+    string(TOLOWER "${group}" name)
+    add_test(NAME pack_${name} COMMAND kindling_pack_tests --gtest_filter=Pack${group}.*)
+    set_tests_properties(pack_${name} PROPERTIES ENVIRONMENT
+        "KINDLING_PACK=${CMAKE_SOURCE_DIR}/dist/linux/kindling-pack;KINDLING_DIST=${KINDLING_DIST};KINDLING_PACK_FIXTURES=${CMAKE_SOURCE_DIR}/tests/pack/fixtures")
+endforeach()
