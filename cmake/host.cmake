@@ -125,12 +125,16 @@ foreach(bits 32 64)
     set(arch win${bits})
     set(runner "${CMAKE_SOURCE_DIR}/tests/wine/run-wine" ${arch} "${KINDLING_WINE_PREFIXES}/${arch}"
         "${CMAKE_BINARY_DIR}/winetests${bits}/kindling_wine_tests.exe")
-    add_test(NAME wine_${arch} COMMAND ${runner} --gtest_filter=-*CodePage932*)
+    add_test(NAME wine_${arch} COMMAND ${runner} --gtest_filter=-*CodePage932*:PackUnderWine.*)
     add_test(NAME wine_${arch}_cp932 COMMAND ${runner} --gtest_filter=*CodePage932*)
     add_test(NAME wine_${arch}_uidriver COMMAND "${CMAKE_SOURCE_DIR}/tests/wine/run-wine" ${arch}
         "${KINDLING_WINE_PREFIXES}/${arch}" "${CMAKE_BINARY_DIR}/winetests${bits}/uidriver_selftest.exe")
+    # kindling-pack.exe and the executables it brands.
+    add_test(NAME pack_wine_${arch} COMMAND ${runner} --gtest_filter=PackUnderWine.*)
+    set_tests_properties(pack_wine_${arch} PROPERTIES
+        ENVIRONMENT "KINDLING_PACK_FIXTURES=${CMAKE_SOURCE_DIR}/tests/pack/fixtures")
     set_tests_properties(wine_${arch}_cp932 PROPERTIES ENVIRONMENT "LC_ALL=ja_JP.UTF-8")
-    set_tests_properties(wine_${arch} wine_${arch}_cp932 wine_${arch}_uidriver PROPERTIES
+    set_tests_properties(wine_${arch} wine_${arch}_cp932 wine_${arch}_uidriver pack_wine_${arch} PROPERTIES
         SKIP_RETURN_CODE 77 RESOURCE_LOCK wine_${arch} TIMEOUT 900
         ENVIRONMENT_MODIFICATION "KINDLING_DIST=set:${KINDLING_DIST}/${arch}")
 endforeach()
