@@ -10,6 +10,7 @@ constexpr uint16_t kMachineAmd64 = 0x8664;
 constexpr uint16_t kMagicPe32 = 0x10B;
 constexpr uint16_t kMagicPe32Plus = 0x20B;
 constexpr uint32_t kMaxSections = 96;
+constexpr uint32_t kMaxFileAlignment = 0x10000;
 
 uint32_t AlignUp(uint32_t value, uint32_t alignment) {
     return alignment ? (value + alignment - 1) / alignment * alignment : value;
@@ -132,7 +133,8 @@ bool ParsePe(const std::string& bytes, PeFile& pe, std::string& error) {
         error = "the data directories do not fit the optional header";
         return false;
     }
-    if (pe.directoryCount <= kRelocationDirectory || pe.fileAlignment == 0 || pe.sectionAlignment == 0 ||
+    if (pe.directoryCount <= kRelocationDirectory || pe.fileAlignment == 0 || pe.fileAlignment > kMaxFileAlignment ||
+        pe.sectionAlignment == 0 ||
         (pe.fileAlignment & (pe.fileAlignment - 1)) != 0 || (pe.sectionAlignment & (pe.sectionAlignment - 1)) != 0) {
         error = "the optional header is not one a linker writes";
         return false;
@@ -142,6 +144,7 @@ bool ParsePe(const std::string& bytes, PeFile& pe, std::string& error) {
         error = "the file is cut short (section table)";
         return false;
     }
+    size_t rawEnd = 0;
     for (uint32_t i = 0; i < sectionCount; ++i) {
         PeSection section;
         section.headerOffset = table + i * kSectionHeaderSize;
@@ -155,6 +158,21 @@ bool ParsePe(const std::string& bytes, PeFile& pe, std::string& error) {
         if (section.rawSize != 0 && !Fits(bytes, section.rawPointer, section.rawSize)) {
             error = "the file is cut short (section " + section.name + ")";
             return false;
+        }
+        // A linker places sections one after the other, behind the headers;
+        // overlapping ones would make an address or a byte mean two places.
+        if (section.rawSize != 0 && (section.rawPointer < rawEnd || section.rawPointer < table + sectionCount * kSectionHeaderSize)) {
+            error = "the sections overlap";
+            return false;
+        }
+        if (section.rawSize != 0) rawEnd = section.rawPointer + section.rawSize;
+        if (!pe.sections.empty()) {
+            const PeSection& last = pe.sections.back();
+            uint64_t lastEnd = static_cast<uint64_t>(last.virtualAddress) + (last.virtualSize ? last.virtualSize : last.rawSize);
+            if (section.virtualAddress < lastEnd) {
+                error = "the sections overlap";
+                return false;
+            }
         }
         pe.sections.push_back(section);
     }
@@ -172,10 +190,14 @@ bool ReplaceResourceSection(PeFile& pe, const std::string& resources, std::strin
     // Only the base relocations may follow: they are found through their
     // directory alone, so moving them is moving bytes and one address.
     uint32_t relocations = pe.DirectoryAddress(kRelocationDirectory);
+    if (resources.size() > 0x7FFFFFFF || rva + static_cast<uint64_t>(resources.size()) + pe.sectionAlignment > 0xFFFFFFFFu) {
+        error = "the resources do not fit the image";
+        return false;
+    }
     for (size_t i = index + 1; i < pe.sections.size(); ++i) {
         const PeSection& section = pe.sections[i];
         bool isRelocations = pe.DirectorySize(kRelocationDirectory) != 0 && pe.SectionOf(relocations) == static_cast<int>(i);
-        if (!isRelocations || section.rawPointer < pe.sections[index].rawPointer) {
+        if (!isRelocations || section.rawPointer < pe.sections[index].rawPointer + pe.sections[index].rawSize) {
             error = "section " + section.name + " follows the resources and cannot be moved";
             return false;
         }
@@ -202,12 +224,15 @@ bool ReplaceResourceSection(PeFile& pe, const std::string& resources, std::strin
     uint32_t nextAddress = AlignUp(resourceSection.virtualAddress + size, pe.sectionAlignment);
     for (size_t i = index + 1; i < pe.sections.size(); ++i) {
         PeSection& section = pe.sections[i];
-        std::string raw = pe.bytes.substr(section.rawPointer, section.rawSize);
         uint32_t moved = nextAddress - section.virtualAddress;
         pe.SetDirectory(kRelocationDirectory, relocations + moved, pe.DirectorySize(kRelocationDirectory));
         section.virtualAddress = nextAddress;
-        section.rawPointer = static_cast<uint32_t>(out.size());
-        out += raw;
+        // A section without file bytes keeps pointing nowhere.
+        if (section.rawSize != 0) {
+            std::string raw = pe.bytes.substr(section.rawPointer, section.rawSize);
+            section.rawPointer = static_cast<uint32_t>(out.size());
+            out += raw;
+        }
         WriteSectionHeader(pe, section);
         nextAddress = AlignUp(section.virtualAddress + (section.virtualSize ? section.virtualSize : section.rawSize),
                               pe.sectionAlignment);

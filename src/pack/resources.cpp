@@ -14,6 +14,7 @@ constexpr size_t kDirectoryEntrySize = 8;
 constexpr size_t kDataEntrySize = 16;
 // A tree that loops or fans out past this is not a linker's.
 constexpr size_t kMaxResources = 65536;
+constexpr size_t kMaxVisits = 4 * kMaxResources;
 
 struct TreeReader {
     const PeFile& pe;
@@ -21,6 +22,7 @@ struct TreeReader {
     uint32_t size;    // bytes of the resource directory
     std::vector<Resource>& out;
     std::string& error;
+    size_t visited = 0;
 
     bool Fail(const char* what) {
         error = std::string("the resource section is damaged (") + what + ")";
@@ -48,6 +50,8 @@ struct TreeReader {
         uint32_t count = ReadU16(pe.bytes, base + offset + 12) + static_cast<uint32_t>(ReadU16(pe.bytes, base + offset + 14));
         if ((size - offset - kDirectoryHeaderSize) / kDirectoryEntrySize < count) return Fail("directory entries");
         for (uint32_t i = 0; i < count; ++i) {
+            // Entries may share a subdirectory: a bound on the walk, not only on the leaves.
+            if (++visited > kMaxVisits) return Fail("too many entries");
             size_t entry = base + offset + kDirectoryHeaderSize + i * kDirectoryEntrySize;
             uint32_t idField = ReadU32(pe.bytes, entry);
             uint32_t target = ReadU32(pe.bytes, entry + 4);
@@ -74,9 +78,10 @@ struct TreeReader {
         uint32_t rva = ReadU32(pe.bytes, base + offset);
         uint32_t length = ReadU32(pe.bytes, base + offset + 4);
         size_t at = 0;
-        if (!pe.FileOffset(rva, length, at)) return Fail("data outside the file");
+        // Empty data has no place to check: the writer puts it at the section's end.
+        if (length != 0 && !pe.FileOffset(rva, length, at)) return Fail("data outside the file");
         path.codePage = ReadU32(pe.bytes, base + offset + 8);
-        path.data = pe.bytes.substr(at, length);
+        path.data = length ? pe.bytes.substr(at, length) : std::string();
         out.push_back(path);
         return true;
     }
@@ -130,7 +135,7 @@ bool ReadResources(const PeFile& pe, std::vector<Resource>& resources, std::stri
         return false;
     }
     Resource path;
-    TreeReader reader{pe, base, size, resources, error};
+    TreeReader reader{pe, base, size, resources, error, 0};
     return reader.ReadDirectory(0, 0, path);
 }
 
