@@ -111,11 +111,11 @@ foreach(arch win32 win64)
     else()
         set(objdump x86_64-w64-mingw32-objdump)
     endif()
-    # Both executables: the GUI one and its console twin.
+    # Both executables: the GUI one and its console twin; and kindling-pack.exe.
     add_test(NAME imports_${arch}
-        COMMAND sh -c "\"$0\" $1 \"$2\" shell32.dll ole32.dll && \"$0\" $1 \"$3\" shell32.dll ole32.dll"
+        COMMAND sh -c "\"$0\" $1 \"$2\" shell32.dll ole32.dll && \"$0\" $1 \"$3\" shell32.dll ole32.dll && \"$0\" $1 \"$4\""
             "${CMAKE_SOURCE_DIR}/tests/check-imports.sh" ${objdump} "${KINDLING_DIST}/${arch}/kindling.exe"
-            "${KINDLING_DIST}/${arch}/kindlingc.exe")
+            "${KINDLING_DIST}/${arch}/kindlingc.exe" "${KINDLING_DIST}/${arch}/kindling-pack.exe")
 endforeach()
 
 # The real executable under Wine. A machine that cannot run an architecture

@@ -197,7 +197,9 @@ TEST(PackBrand, TheNewIconAndVersionAreWhatIndependentReadersFind) {
         EXPECT_NE(headers.find("Resource Directory [.rsrc]"), std::string::npos) << headers;
         Ran verify = Shell("osslsigncode verify " + Quote(out));
         EXPECT_NE(verify.output.find("PE checksum"), std::string::npos) << verify.output;
+        // osslsigncode 2.9 says "invalid PE checksum", 2.5 "MISMATCH".
         EXPECT_EQ(verify.output.find("invalid PE checksum"), std::string::npos) << verify.output;
+        EXPECT_EQ(verify.output.find("MISMATCH"), std::string::npos) << verify.output;
     }
 }
 
@@ -315,7 +317,9 @@ TEST(PackBrand, AGrownResourceSectionMovesTheRelocations) {
         WriteFile(dir / "back.ico", group);
         EXPECT_NE(Output("icotool -l " + Quote(dir / "back.ico")).find("--width=128"), std::string::npos);
         Ran verify = Shell("osslsigncode verify " + Quote(out));
+        // osslsigncode 2.9 says "invalid PE checksum", 2.5 "MISMATCH".
         EXPECT_EQ(verify.output.find("invalid PE checksum"), std::string::npos) << verify.output;
+        EXPECT_EQ(verify.output.find("MISMATCH"), std::string::npos) << verify.output;
     }
 }
 
@@ -377,6 +381,7 @@ TEST_F(PackSign, ASignedInputLosesItsSignatureAndSaysSo) {
         Ran verified = Verify(dir / "Acme.exe");
         EXPECT_NE(verified.output.find("No signature found"), std::string::npos) << verified.output;
         EXPECT_EQ(verified.output.find("invalid PE checksum"), std::string::npos) << verified.output;
+        EXPECT_EQ(verified.output.find("MISMATCH"), std::string::npos) << verified.output;
     }
 }
 
