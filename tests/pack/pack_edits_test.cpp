@@ -413,3 +413,49 @@ TEST(PackChecksum, WordsAreSummedWithTheirCarriesAndTheLength) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PackBrandImage, AFileWithoutTheLaunchersResourcesIsRefused) {
+    std::string group(6 + 14, '\0');
+    WriteU16(group, 2, 1), WriteU16(group, 4, 1), WriteU16(group, 6 + 12, 1);
+    const Resource icon = Entry(3, 1, 1033, Dib(16));
+    const Resource groupEntry = Entry(14, 100, 1033, group);
+    const Resource otherGroup = Entry(14, 101, 1033, group);
+    const Resource version = Entry(16, 1, 1033, WriteVersionInfo(LauncherVersion()));
+    struct Case {
+        const char* name;
+        std::vector<Resource> resources;
+        std::string executionLevel;
+        const char* error;  // null: branded
+    };
+    const Case cases[] = {
+        {"the launcher's resources", {icon, groupEntry, version}, "", nullptr},
+        {"another icon group", {icon, otherGroup, version}, "", "the file has no application icon (group 100)"},
+        {"no version information", {icon, groupEntry}, "", "the file has no version information"},
+        {"a damaged version block", {icon, groupEntry, Entry(16, 1, 1033, "VS")}, "", "the version information is damaged"},
+        {"no manifest to change", {icon, groupEntry, version}, "asInvoker", "the file has no application manifest"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Branding branding;
+        branding.executionLevel = c.executionLevel;
+        branding.icons.resize(1);
+        branding.icons[0].data = Dib(32);
+        BrandResult result;
+        std::string error;
+        bool branded = Brand(pe_fixture::SmallPe(BuildResources(c.resources, pe_fixture::kResourceAddress)), branding,
+                             result, error);
+        EXPECT_EQ(branded, c.error == nullptr) << error;
+        if (c.error) {
+            EXPECT_EQ(error, c.error);
+            EXPECT_TRUE(result.bytes.empty());
+        } else {
+            std::vector<Resource> back = ReadBack(result.bytes);
+            ASSERT_EQ(back.size(), 3u);
+            EXPECT_EQ(back[0].data, Dib(32));
+        }
+    }
+}
+
+}  // namespace
