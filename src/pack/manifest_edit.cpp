@@ -33,9 +33,13 @@ bool FindAttribute(const std::string& text, size_t elementStart, const std::stri
 // Removes every <name ...>...</name> or <name .../> element with the
 // white space that led up to it on its line.
 void RemoveElements(std::string& text, const std::string& name) {
-    for (size_t start; (start = text.find("<" + name)) != std::string::npos;) {
+    for (size_t from = 0, start; (start = text.find("<" + name, from)) != std::string::npos;) {
+        // <dpiAware is also how <dpiAwareness begins.
         char next = text[start + 1 + name.size()];
-        if (next != ' ' && next != '>' && next != '/' && next != '\t' && next != '\r' && next != '\n') break;
+        if (next != ' ' && next != '>' && next != '/' && next != '\t' && next != '\r' && next != '\n') {
+            from = start + 1;
+            continue;
+        }
         size_t tagEnd = text.find('>', start);
         if (tagEnd == std::string::npos) return;
         size_t end = tagEnd + 1;
@@ -49,6 +53,7 @@ void RemoveElements(std::string& text, const std::string& name) {
         size_t lineStart = text.find_last_not_of(" \t", start - 1);
         if (lineStart != std::string::npos && text[lineStart] == '\n') start = lineStart;
         text.erase(start, end - start);
+        from = start;
     }
 }
 
