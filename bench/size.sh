@@ -47,6 +47,9 @@ report win32 "$dist/win32/kindling.exe" "$objdump32" "$target32_kib"
 report win32-console "$dist/win32/kindlingc.exe" "$objdump32" "$target32_kib"
 report win64 "$dist/win64/kindling.exe" "$objdump64" ""
 report win64-console "$dist/win64/kindlingc.exe" "$objdump64" ""
+# The branding tool beside them: a console program, no size target.
+report win32-pack "$dist/win32/kindling-pack.exe" "$objdump32" ""
+report win64-pack "$dist/win64/kindling-pack.exe" "$objdump64" ""
 
 # The Linux build: its size and the shared libraries it needs.
 exe="$dist/linux/kindling"
@@ -58,5 +61,13 @@ if [ -f "$exe" ]; then
     readelf -d "$exe" 2>/dev/null | sed -n 's/.*(NEEDED).*\[\(.*\)\]/     \1/p'
 else
     echo "   missing"
+fi
+exe="$dist/linux/kindling-pack"
+if [ -f "$exe" ]; then
+    bytes=$(wc -c < "$exe" | tr -d ' ')
+    echo "== linux-pack: $exe"
+    echo "   size:   $bytes bytes ($(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1024 }') KiB)"
+    echo "   needs:"
+    readelf -d "$exe" 2>/dev/null | sed -n 's/.*(NEEDED).*\[\(.*\)\]/     \1/p'
 fi
 exit 0

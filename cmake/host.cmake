@@ -111,11 +111,11 @@ foreach(arch win32 win64)
     else()
         set(objdump x86_64-w64-mingw32-objdump)
     endif()
-    # Both executables: the GUI one and its console twin.
+    # Both executables: the GUI one and its console twin; and kindling-pack.exe.
     add_test(NAME imports_${arch}
-        COMMAND sh -c "\"$0\" $1 \"$2\" shell32.dll ole32.dll && \"$0\" $1 \"$3\" shell32.dll ole32.dll"
+        COMMAND sh -c "\"$0\" $1 \"$2\" shell32.dll ole32.dll && \"$0\" $1 \"$3\" shell32.dll ole32.dll && \"$0\" $1 \"$4\""
             "${CMAKE_SOURCE_DIR}/tests/check-imports.sh" ${objdump} "${KINDLING_DIST}/${arch}/kindling.exe"
-            "${KINDLING_DIST}/${arch}/kindlingc.exe")
+            "${KINDLING_DIST}/${arch}/kindlingc.exe" "${KINDLING_DIST}/${arch}/kindling-pack.exe")
 endforeach()
 
 # The real executable under Wine. A machine that cannot run an architecture
@@ -125,12 +125,16 @@ foreach(bits 32 64)
     set(arch win${bits})
     set(runner "${CMAKE_SOURCE_DIR}/tests/wine/run-wine" ${arch} "${KINDLING_WINE_PREFIXES}/${arch}"
         "${CMAKE_BINARY_DIR}/winetests${bits}/kindling_wine_tests.exe")
-    add_test(NAME wine_${arch} COMMAND ${runner} --gtest_filter=-*CodePage932*)
+    add_test(NAME wine_${arch} COMMAND ${runner} --gtest_filter=-*CodePage932*:PackUnderWine.*)
     add_test(NAME wine_${arch}_cp932 COMMAND ${runner} --gtest_filter=*CodePage932*)
     add_test(NAME wine_${arch}_uidriver COMMAND "${CMAKE_SOURCE_DIR}/tests/wine/run-wine" ${arch}
         "${KINDLING_WINE_PREFIXES}/${arch}" "${CMAKE_BINARY_DIR}/winetests${bits}/uidriver_selftest.exe")
+    # kindling-pack.exe and the executables it brands.
+    add_test(NAME pack_wine_${arch} COMMAND ${runner} --gtest_filter=PackUnderWine.*)
+    set_tests_properties(pack_wine_${arch} PROPERTIES
+        ENVIRONMENT "KINDLING_PACK_FIXTURES=${CMAKE_SOURCE_DIR}/tests/pack/fixtures")
     set_tests_properties(wine_${arch}_cp932 PROPERTIES ENVIRONMENT "LC_ALL=ja_JP.UTF-8")
-    set_tests_properties(wine_${arch} wine_${arch}_cp932 wine_${arch}_uidriver PROPERTIES
+    set_tests_properties(wine_${arch} wine_${arch}_cp932 wine_${arch}_uidriver pack_wine_${arch} PROPERTIES
         SKIP_RETURN_CODE 77 RESOURCE_LOCK wine_${arch} TIMEOUT 900
         ENVIRONMENT_MODIFICATION "KINDLING_DIST=set:${KINDLING_DIST}/${arch}")
 endforeach()
@@ -198,3 +202,33 @@ endforeach()
 add_executable(bench_splitters bench/splitters.cpp)
 target_include_directories(bench_splitters PRIVATE tests)
 target_link_libraries(bench_splitters PRIVATE kindling_folder kindling_fake_platform)
+
+# kindling-pack for Linux, into dist/linux.
+add_executable(kindling_pack ${KINDLING_PACK_SOURCES} src/pack/pack_main.cpp src/pack/posix/pack_rules_posix.cpp
+    src/platform/posix/text_posix.cpp src/platform/posix/rules_posix.cpp)
+target_include_directories(kindling_pack PRIVATE src res)
+target_compile_options(kindling_pack PRIVATE -Os -Wall -Wextra -ffunction-sections -fdata-sections)
+target_link_options(kindling_pack PRIVATE -static-libstdc++ -static-libgcc -s -Wl,--gc-sections)
+set_target_properties(kindling_pack PROPERTIES OUTPUT_NAME kindling-pack
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_SOURCE_DIR}/dist/linux")
+
+# kindling-pack's edits natively, under the sanitizers; then the tool on the
+# real executables, read back by icoutils, objdump, windres and osslsigncode.
+add_executable(kindling_pack_unit tests/pack/pack_edits_test.cpp ${KINDLING_PACK_SOURCES}
+    src/pack/posix/pack_rules_posix.cpp src/platform/posix/text_posix.cpp src/platform/posix/rules_posix.cpp)
+target_include_directories(kindling_pack_unit PRIVATE src res tests)
+target_compile_options(kindling_pack_unit PRIVATE ${KINDLING_SANITIZE})
+target_link_options(kindling_pack_unit PRIVATE ${KINDLING_SANITIZE})
+target_compile_definitions(kindling_pack_unit PRIVATE KINDLING_RESOURCE_DIR="${CMAKE_SOURCE_DIR}/res")
+target_link_libraries(kindling_pack_unit PRIVATE GTest::gtest_main)
+add_test(NAME pack_edits COMMAND kindling_pack_unit)
+
+add_executable(kindling_pack_tests tests/pack/pack_tool_test.cpp)
+target_link_libraries(kindling_pack_tests PRIVATE GTest::gtest_main)
+add_dependencies(kindling_pack_tests kindling_pack)
+foreach(group Brand Sign Refuse Check)
+    string(TOLOWER "${group}" name)
+    add_test(NAME pack_${name} COMMAND kindling_pack_tests --gtest_filter=Pack${group}.*)
+    set_tests_properties(pack_${name} PROPERTIES ENVIRONMENT
+        "KINDLING_PACK=${CMAKE_SOURCE_DIR}/dist/linux/kindling-pack;KINDLING_DIST=${KINDLING_DIST};KINDLING_PACK_FIXTURES=${CMAKE_SOURCE_DIR}/tests/pack/fixtures")
+endforeach()

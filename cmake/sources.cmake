@@ -122,3 +122,20 @@ set(KINDLING_POSIX_SOURCES
 )
 # The unit tests check the Windows hand-over on the fake seam as well.
 set(KINDLING_WIN32_TRANSPORT_SOURCES src/instance/win32/win32_transport.cpp)
+# kindling-pack, the branding tool beside the launcher: its own code and the
+# launcher's INI reader and version parser, which --check reuses.
+set(KINDLING_PACK_SOURCES
+    src/pack/pe_file.cpp
+    src/pack/resources.cpp
+    src/pack/version_info.cpp
+    src/pack/manifest_edit.cpp
+    src/pack/icon_file.cpp
+    src/pack/brand.cpp
+    src/pack/ini_check.cpp
+    src/pack/pack_files.cpp
+    src/framework/kstring.cpp
+    src/framework/string_list.cpp
+    src/framework/utf8.cpp
+    src/framework/ini_text.cpp
+    src/state/java_version.cpp
+)

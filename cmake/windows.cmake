@@ -44,6 +44,15 @@ if(KINDLING_WINDOWS_PART STREQUAL "product")
     # windres does not report the files the script pulls in: an edited manifest must rebuild it.
     set_source_files_properties(res/kindling.rc PROPERTIES
         OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/res/kindling.manifest;${CMAKE_SOURCE_DIR}/res/kindling.ico")
+    # kindling-pack, the branding tool: a console program beside the launchers.
+    add_executable(kindling_pack ${KINDLING_PACK_SOURCES} src/pack/pack_main.cpp src/pack/win32/pack_rules_win32.cpp
+        src/platform/win32/text_win32.cpp src/platform/win32/rules_win32.cpp)
+    target_include_directories(kindling_pack PRIVATE src res)
+    target_compile_options(kindling_pack PRIVATE -Os -Wall -Wextra -ffunction-sections -fdata-sections)
+    # wmain: the arguments arrive as UTF-16, whatever the code page.
+    target_link_options(kindling_pack PRIVATE -municode -static -static-libgcc -static-libstdc++ -s -Wl,--gc-sections)
+    set_target_properties(kindling_pack PROPERTIES OUTPUT_NAME kindling-pack
+        RUNTIME_OUTPUT_DIRECTORY "${KINDLING_DIST_DIR}")
 else()
     include(cmake/wine_tests.cmake)
 endif()

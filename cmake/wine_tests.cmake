@@ -42,7 +42,7 @@ add_executable(kindling_wine_tests
     tests/wine/splash_pictures.cpp
     $<TARGET_OBJECTS:kindling_objects>)
 target_include_directories(kindling_wine_tests PRIVATE src res tests tests/wine src/jvm/win32 "${KINDLING_JNI_INCLUDE}")
-target_link_libraries(kindling_wine_tests PRIVATE uidriver gtest comctl32 shell32 ole32)
+target_link_libraries(kindling_wine_tests PRIVATE uidriver gtest comctl32 shell32 ole32 version)
 
 # The single-instance hand-off benchmark (bench/handoff.sh runs it).
 add_executable(handoff_bench bench/handoff_bench.cpp $<TARGET_OBJECTS:kindling_objects>)

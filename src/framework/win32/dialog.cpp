@@ -17,6 +17,17 @@ void Dialog::SetItemText(int id, const char* text) {
     HeapFree(GetProcessHeap(), 0, wide);
 }
 
+void Dialog::SetWindowIcon(int iconId) {
+    HINSTANCE instance = appModule.Instance();
+    // Shared: they live as long as the module, nobody destroys them.
+    HANDLE big = LoadImageW(instance, MAKEINTRESOURCEW(iconId), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                            GetSystemMetrics(SM_CYICON), LR_SHARED);
+    HANDLE small = LoadImageW(instance, MAKEINTRESOURCEW(iconId), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                              GetSystemMetrics(SM_CYSMICON), LR_SHARED);
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+}
+
 INT_PTR CALLBACK Dialog::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         SetWindowLongPtrW(window, DWLP_USER, lParam);

@@ -31,6 +31,9 @@ protected:
     HWND Item(int id) const { return GetDlgItem(window_, id); }
     // The launcher's UTF-8 text into a control.
     void SetItemText(int id, const char* text);
+    // The executable's icon on the caption and the taskbar, so a branded
+    // copy shows its own.
+    void SetWindowIcon(int iconId);
 
 private:
     static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -19,6 +19,7 @@ public:
 private:
     BOOL OnInitDialog() override {
         downloadLink_.Attach(Item(IDC_DOWNLOAD_URL));
+        SetWindowIcon(IDI_APP);
         SetItemText(IDC_MESSAGE, model_.message.c_str());
         if (!model_.passedOver.IsEmpty()) ShowPassedOver();
         SendMessageA(Item(IDC_DIALOG_ICON), STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_ERROR)), 0);

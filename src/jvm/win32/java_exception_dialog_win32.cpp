@@ -25,6 +25,7 @@ public:
 private:
     BOOL OnInitDialog() override {
         HWND trace = Item(IDC_EXCEPTION_TEXT);
+        SetWindowIcon(IDI_APP);
         SetWindowTextW(trace, text_);
         SendMessageW(trace, EM_SETREADONLY, TRUE, 0);
         SendMessageW(Item(IDC_DIALOG_ICON), STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_ERROR)), 0);
