@@ -164,3 +164,7 @@ bool UsableLibrary(const String& library, const String& home) {
 String WordSizeText(unsigned machine) {
     return LoadTextResource(machine == kMachineI386 ? IDS_WORD_SIZE_32 : IDS_WORD_SIZE_64);
 }
+
+String RuntimeHomeOf(const String& jvmLibraryPath) {
+    return FolderOf(FolderOfVms(jvmLibraryPath));
+}

@@ -31,6 +31,8 @@ String HomeOfLibrary(const String& libraryPath);
 constexpr unsigned kMachineI386 = 0x14C;
 constexpr unsigned kMachineAmd64 = 0x8664;
 
+// The runtime folder, with its separator, of a JVM library below bin\<variant>\.
+String RuntimeHomeOf(const String& jvmLibraryPath);
 // JAVA_VERSION of home's release file, parsed with fill 0.
 bool ReadReleaseVersion(const String& home, JavaVersion& version);
 // The VM folder names jvm.cfg lists as usable (KNOWN or WARN), in its order.

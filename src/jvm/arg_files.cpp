@@ -86,3 +86,32 @@ bool ExpandArgFiles(LaunchState& launcher, StringList& list, int first) {
     for (int i = 0; i < expanded.Count(); ++i) list.Append(expanded[i]);
     return true;
 }
+
+void JoinSpacedOptions(StringList& list, int first) {
+    // java's options that take their value as the next word; the VM takes
+    // them only as one "name=value" option, as java hands them over.
+    static const char* const kSpaced[][2] = {
+        {"-p", "--module-path"},
+        {"--module-path", "--module-path"},
+        {"--upgrade-module-path", "--upgrade-module-path"},
+        {"--add-modules", "--add-modules"},
+        {"--limit-modules", "--limit-modules"},
+        {"--add-exports", "--add-exports"},
+        {"--add-opens", "--add-opens"},
+        {"--add-reads", "--add-reads"},
+        {"--patch-module", "--patch-module"},
+        {"--enable-native-access", "--enable-native-access"},
+        {"--illegal-native-access", "--illegal-native-access"},
+        {"--sun-misc-unsafe-memory-access", "--sun-misc-unsafe-memory-access"},
+    };
+    for (int i = first; i + 1 < list.Count(); ++i) {
+        for (const auto& form : kSpaced) {
+            if (!(list[i] == form[0])) continue;
+            // A value that is itself an option is no value: the VM names the option alone.
+            if (list[i + 1].Left(1) == "-") break;
+            list[i] = String(form[1]) + "=" + list[i + 1];
+            list.RemoveAt(i + 1);
+            break;
+        }
+    }
+}

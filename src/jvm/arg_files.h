@@ -16,3 +16,6 @@ void SplitArgFile(const String& content, StringList& words);
 // again, as java has it) and "@@x" by "@x". False after a box naming a
 // file that cannot be read.
 bool ExpandArgFiles(LaunchState& launcher, StringList& list, int first);
+// From list[first] on: java's options that take their value as the next
+// word ("-p mods", "--add-modules x") become the VM's "--name=value".
+void JoinSpacedOptions(StringList& list, int first);

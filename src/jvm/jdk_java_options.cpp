@@ -2,7 +2,6 @@
 
 #include "jre/runtime_layout.h"
 #include "jvm/arg_files.h"
-#include "jvm/vm_options.h"
 #include "platform/os_process.h"
 #include "state/launch_state.h"
 #include "state/messages.h"

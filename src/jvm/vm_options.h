@@ -13,17 +13,12 @@ struct LaunchState;
 // of the values; undefined names stay as written. False, with the text as it
 // was, only when memory runs out.
 bool ExpandEnvironment(String& text);
-// The runtime folder, with its "\", of a jvm.dll below bin\<variant>\.
-String RuntimeHomeOf(const String& jvmLibraryPath);
 
 // Where the character starting at index ends, in whole characters of the
 // code page, so that a trail byte is never read as "p", "k", a digit or a quote.
 int CharEnd(const String& text, int index);
 // Appends the space-separated tokens of value, each processed, to list.
 void SplitVmParameters(LaunchState& launcher, const String& value, StringList& list);
-// From list[first] on: java's options that take their value as the next
-// word ("-p mods", "--add-modules x") become the VM's "--name=value".
-void JoinSpacedOptions(StringList& list, int first);
 // Index of the space that ends the token starting at start, or the length;
 // spaces between double quotes do not end it.
 int FindOptionEnd(const String& text, int start);

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "config/configuration.h"
+#include "jre/runtime_layout.h"
 #include "jvm/jvm.h"
 #include "jvm/vm_options.h"
 #include "launcher/launcher.h"
