@@ -91,6 +91,40 @@ TEST_F(ConsoleTool, NoRuntimeNamesTheRuntimesFoundAndWhyNotTaken) {
                   "\\: Maximum Version is not set: write Maximum Version=any to accept newer runtimes\n");
 }
 
+// Ctrl+C is the VM's to handle: its console handler runs the application's
+// shutdown hooks and ends the process with 130, as java ends; nothing of
+// the launcher stands in its way.
+TEST_F(ConsoleTool, CtrlCRunsTheShutdownHooksAndEndsAsJavaDoes) {
+    std::string started = "kindling_ctrlc_" + std::to_string(GetCurrentProcessId());
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, started.c_str());
+    ASSERT_NE(event, nullptr);
+    World("shutdownhook=com/example/Hook\nclass com/example/Hook\nrun ()V=out hook ran\n"
+          "class com/example/App\nmain=out started|signal " + started + "|sleep 60000|return");
+    Ini(Runtime("[Application]\r\nOutput File=" + app / "out.txt" + "\r\n"));
+    // A console of its own, as a user's: the event goes to every process on it.
+    uidriver::RunOptions options = Options();
+    options.captureOutput = false;
+    options.newConsole = true;
+    uidriver::Background tool(options);
+    ASSERT_EQ(WaitForSingleObject(event, 30000), static_cast<DWORD>(WAIT_OBJECT_0)) << "main never ran";
+    CloseHandle(event);
+    std::string pid = RecordValue(ReadFileBytes(java / "world.txt.record"), "create.pid");
+    ASSERT_FALSE(pid.empty());
+    char self[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    uidriver::RunOptions sender;
+    sender.program = self;
+    sender.commandLine = "kindling_wine_tests.exe";
+    sender.environment = {"KINDLING_PROBE=ctrl-c", "KINDLING_PROBE_PID=" + pid};
+    auto sent = uidriver::Run(sender);
+    EXPECT_EQ(sent.exitCode, 0u) << "could not send Ctrl+C: " << uidriver::Describe(sent);
+    const uidriver::RunResult& result = tool.Result();
+    EXPECT_EQ(result.exitCode, 130u) << uidriver::Describe(result);
+    EXPECT_EQ(ReadFileBytes(app / "out.txt"), "started\r\nhook ran\r\n");
+    std::string record = ReadFileBytes(java / "world.txt.record");
+    EXPECT_EQ(RecordValue(record, "console"), "ctrl-c") << record;
+}
+
 TEST_F(ConsoleTool, TheApplicationsStreamsReachTheConsolesWhole) {
     World("class com/example/App\nmain=out to out|err to err|return");
     Ini(Runtime("[Display]\r\nSplash Screen=missing.bmp\r\n"));

@@ -41,7 +41,17 @@ std::string ProbeConfiguration() {
            launcher.vm.mainClass.c_str() + "\ncwd=" + directory + "\n";
 }
 
+// Ctrl+C to the console of process `pid`, from outside it as the console
+// itself sends it: every process attached there gets the event.
+int SendCtrlC(const char* pid) {
+    FreeConsole();
+    if (!AttachConsole(strtoul(pid, nullptr, 10))) return 4;
+    SetConsoleCtrlHandler(nullptr, TRUE);  // not to this process
+    return GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) ? 0 : 5;
+}
+
 int RunProbeMode(const char* mode) {
+    if (std::string(mode) == "ctrl-c") return SendCtrlC(getenv("KINDLING_PROBE_PID"));
     std::string report;
     if (std::string(mode) == "arguments") {
         report = ProbeArguments();

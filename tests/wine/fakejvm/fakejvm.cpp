@@ -412,6 +412,26 @@ long long SinceProcessStart() {
     return (ticks(now) - ticks(created)) / 10;
 }
 
+namespace {
+
+// HotSpot's console handler: Ctrl+C is SIGINT, closing the console SIGTERM;
+// either runs the shutdown hooks on a thread of the VM and ends the
+// process through the exit hook with 128 + the signal's number.
+BOOL WINAPI ConsoleControl(DWORD type) {
+    if (type != CTRL_C_EVENT && type != CTRL_CLOSE_EVENT) return FALSE;
+    Locked locked;
+    Record("console", type == CTRL_C_EVENT ? "ctrl-c" : "close");
+    World& world = TheWorld();
+    Thread* thread = AttachCurrent("SIGINT handler", false);
+    if (ClassInfo* hook = world.shutdownHook.empty() ? nullptr : LookUpClass(world.shutdownHook)) {
+        // Script methods are static: the hook's class stands for the Thread registered.
+        if (MethodInfo* run = LookUpMethod(hook, "run", "()V", true)) Invoke(*thread, run, nullptr, {});
+    }
+    SystemExit(type == CTRL_C_EVENT ? 128 + 2 : 128 + 15);
+}
+
+}  // namespace
+
 JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** penv, void* args) {
     long long sinceStart = SinceProcessStart();
     Locked locked;
@@ -473,6 +493,8 @@ JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** penv, void* args) {
     // A scripted failure stands for one HotSpot allows to be retried.
     if (world.createResult != JNI_OK) return finish(world.createResult, true);
     Thread* creator = AttachCurrent("main", false);
+    SetConsoleCtrlHandler(ConsoleControl, TRUE);
+    Record("create.pid", std::to_string(GetCurrentProcessId()));
     world.created = true;
     world.safeToRecreate = false;
     *vm = TheVm();

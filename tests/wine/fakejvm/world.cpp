@@ -538,6 +538,8 @@ void ParseScript(const std::string& content) {
                 std::string pair = Trim(value);
                 size_t gap = pair.find(' ');
                 world.modules[pair.substr(0, gap)] = gap == std::string::npos ? "" : Trim(pair.substr(gap + 1));
+            } else if (key == "shutdownhook") {
+                world.shutdownHook = Slashed(Trim(value));
             } else if (key == "threadnotify") {
                 world.threadNotify = Trim(value);
             } else if (key == "createawait") {

@@ -122,6 +122,9 @@ struct World {
     long createResult = 0;
     std::string createAwait;  // JNI_CreateJavaVM waits for this named event first
     std::string threadNotify;  // set whenever a thread starts in the process
+    // The class whose "run ()V" is the application's shutdown hook: run at
+    // Ctrl+C or the console's closing, as HotSpot runs the hooks then.
+    std::string shutdownHook;
     // Creation ends the process the way HotSpot's failed start-up does:
     // through the exit hook with createExit, or the abort hook when set.
     bool createExits = false;

@@ -422,6 +422,7 @@ RunResult Run(const RunOptions& options) {
     auto createProcess = [&](DWORD* error) {
         // CreateProcessA may write into the command line: each try gets it afresh.
         std::vector<char> line = commandLine;
+        DWORD flags = CREATE_SUSPENDED | (options.newConsole ? CREATE_NEW_CONSOLE : 0);
         if (options.utf8) {
             std::wstring program = Wide(options.program), folder = Wide(options.workingDir);
             std::wstring wideLine = Wide(options.commandLine);
@@ -432,13 +433,13 @@ RunResult Run(const RunOptions& options) {
             siW.hStdOutput = si.hStdOutput;
             siW.hStdError = si.hStdError;
             if (CreateProcessW(program.empty() ? nullptr : program.c_str(), wideLine.empty() ? nullptr : &wideLine[0],
-                               nullptr, nullptr, redirected, CREATE_SUSPENDED,
+                               nullptr, nullptr, redirected, flags,
                                environment.empty() ? nullptr : environment.data(),
                                folder.empty() ? nullptr : folder.c_str(), &siW, &pi))
                 return true;
         } else if (CreateProcessA(options.program.empty() ? nullptr : options.program.c_str(),
                                   options.commandLine.empty() ? nullptr : line.data(), nullptr, nullptr, redirected,
-                                  CREATE_SUSPENDED, environment.empty() ? nullptr : environment.data(),
+                                  flags, environment.empty() ? nullptr : environment.data(),
                                   options.workingDir.empty() ? nullptr : options.workingDir.c_str(), &si, &pi)) {
             return true;
         }

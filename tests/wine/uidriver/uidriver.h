@@ -71,6 +71,9 @@ struct RunOptions {
     // with captureOutput, pipes read into RunResult once it has ended.
     std::string stdoutFile, stderrFile;
     bool captureOutput = false;
+    // A console of its own (CREATE_NEW_CONSOLE), as from Explorer; its
+    // standard handles are then that console's.
+    bool newConsole = false;
 };
 
 // Exit code a timed-out target is terminated with.
