@@ -14,6 +14,7 @@ namespace {
 // The cache this start makes, and its name without the size.
 String making, made;
 bool assembling = false;
+bool lineStart = true;  // the VM prints a log line in pieces
 
 bool StartsWith(const String& text, const char* prefix) {
     for (int i = 0; prefix[i]; ++i) {
@@ -229,7 +230,13 @@ void AddFastStartOptions(LaunchState& launcher, const String& iniPath) {
 }
 
 bool IsFastStartLine(const char* line) {
-    if (assembling || making.IsEmpty()) return assembling;
+    // A log line of the user's -Xlog ("[0.1s]", "[info]", "[aot]", " ", the
+    // text) may name it too: only a line of its own counts.
+    bool start = lineStart;
+    int length = 0;
+    while (line[length]) ++length;
+    lineStart = length > 0 && line[length - 1] == '\n';
+    if (assembling || making.IsEmpty() || !start || *line == '[') return assembling;
     String config = making + ".config";
     for (const char* at = line; *at; ++at) {
         int i = 0;
@@ -251,4 +258,5 @@ void FinishFastStart() {
     }
     making.Empty();
     assembling = false;
+    lineStart = true;
 }

@@ -31,7 +31,7 @@ bool MakeCacheFolder(String& folder);
 // With Fast Start=yes, the options that make or use the cache; whatever
 // fails only leaves them out, and the trace says why.
 void AddFastStartOptions(LaunchState& launcher, const String& iniPath);
-// Whether a line the VM prints is about the cache this start makes, which Java
+// Whether a line the running VM prints is about the cache this start makes, which Java
 // 25 assembles in a child java once the application is over: from its first
 // line, naming the temporary configuration, the VM's lines and the child's
 // output are kept from the user.

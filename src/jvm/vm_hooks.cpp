@@ -30,7 +30,8 @@ jint JNICALL PrintHook(FILE*, const char* format, va_list args) {
         while (shown > 0 && (line[shown - 1] == '\n' || line[shown - 1] == '\r')) --shown;
         Trace("vm: %.*s", shown, line);
     }
-    if (IsFastStartLine(line)) return length;
+    // Only once the VM runs: the user's own log names the cache at start-up too.
+    if (!creating && IsFastStartLine(line)) return length;
     if (!creating) {
         os::AppendToStandardError(line, length);
     } else if (vmWords.Length() < kMaxVmWords) {

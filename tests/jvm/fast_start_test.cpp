@@ -159,6 +159,8 @@ TEST_F(FastStartTest, TheVmsLinesFromTheCachesAssemblyOnAreKeptFromTheUser) {
     std::string temporary = making.back().substr(making.back().find('=') + 1);
     EXPECT_FALSE(IsFastStartLine("OpenJDK 64-Bit Server VM warning: Sharing is only supported for boot loader\n"));
     EXPECT_FALSE(IsFastStartLine(("no config: " + temporary + "\n").c_str()));
+    for (const char* piece : {"[0.006s]", "[info]", "[aot]", " "}) EXPECT_FALSE(IsFastStartLine(piece));
+    EXPECT_FALSE(IsFastStartLine(("Writing binary AOTConfiguration file: " + temporary + ".config\n").c_str()));
     EXPECT_FALSE(fake.streamsSilenced);
     EXPECT_TRUE(IsFastStartLine(("Temporary AOTConfiguration recorded: " + temporary + ".config\n").c_str()));
     EXPECT_TRUE(fake.streamsSilenced);
