@@ -5,7 +5,7 @@
 # the launcher's start that makes the cache (its cache removed before each),
 # and its later starts. Prints the median CPU (user + system, children
 # included: Java 25's cache is assembled by a child java) and wall time of
-# each and their ratio to java's. A report, not a gate.
+# each and their ratio to java's (python3 measures). A report, not a gate.
 # Usage: bench/fast_start.sh [RUNS]   (after the Linux build)
 set -eu
 cd "$(dirname "$0")/.."
@@ -21,16 +21,25 @@ javac=$(ls /usr/lib/jvm/*/bin/javac | head -n 1)
 cp "$exe" "$folder/sample"
 export XDG_CACHE_HOME="$folder/cache"
 
-# One run: appends "<kind> <wall> <cpu>" to the samples.
+# One run: appends "<kind> <wall> <cpu>" (seconds) to the samples. wait4's
+# usage counts the processes the child waited for, as Java 25's child java.
 measure() {
     kind=$1
     shift
-    /usr/bin/time -f "%e %U %S" -o "$folder/time" "$@" >/dev/null 2>"$folder/err" || {
-        echo "failed: $*" >&2
-        cat "$folder/err" >&2
-        exit 1
-    }
-    awk -v k="$kind" '{ printf "%s %s %.3f\n", k, $1, $2 + $3 }' "$folder/time" >> "$folder/samples"
+    python3 -c '
+import os, sys, time
+start = time.monotonic()
+pid = os.fork()
+if pid == 0:
+    out = os.open("/dev/null", os.O_WRONLY)
+    os.dup2(out, 1)
+    os.execv(sys.argv[2], sys.argv[2:])
+_, status, usage = os.wait4(pid, 0)
+wall = time.monotonic() - start
+if status:
+    sys.exit("failed: " + " ".join(sys.argv[2:]))
+print(sys.argv[1], "%.4f" % wall, "%.4f" % (usage.ru_utime + usage.ru_stime))
+' "$kind" "$@" >> "$folder/samples"
 }
 
 ini() {
@@ -49,11 +58,11 @@ for java in /usr/lib/jvm/*/bin/java; do
     while [ "$i" -lt "$runs" ]; do
         (cd "$folder" && measure java "$home/bin/java" -Djava.awt.headless=true -cp sample.jar Sample)
         ini "$home" no
-        (cd "$folder" && measure off ./sample)
+        (cd "$folder" && measure off "$folder/sample")
         ini "$home" yes
         rm -rf "$folder/cache/kindling"
-        (cd "$folder" && measure making ./sample)
-        (cd "$folder" && measure later ./sample)
+        (cd "$folder" && measure making "$folder/sample")
+        (cd "$folder" && measure later "$folder/sample")
         i=$((i + 1))
     done
     name=$(basename "$home")
@@ -64,7 +73,7 @@ for java in /usr/lib/jvm/*/bin/java; do
             awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
         [ "$kind" = java ] && { java_wall=$wall; java_cpu=$cpu; }
         awk -v n="$name" -v k="$kind" -v c="$cpu" -v w="$wall" -v jc="$java_cpu" -v jw="$java_wall" \
-            'BEGIN { printf "%-28s %-7s %8.3f %8.3f %8.2fx %8.2fx\n", n, k, c, w, c / jc, w / jw }'
+            'BEGIN { printf "%-28s %-7s %8.4f %8.4f %8.2fx %8.2fx\n", n, k, c, w, c / jc, w / jw }'
     done
 done
 echo "(medians of $runs interleaved runs; making: the start that makes the cache, later: those that use it)"
