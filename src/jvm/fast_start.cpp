@@ -11,8 +11,9 @@
 
 namespace {
 
-// The cache this start makes, and its name without the size.
+// The cache this start makes, and its final name without the size and kind.
 String making, made;
+const char* madeKind = "";
 bool assembling = false;
 bool lineStart = true;  // the VM prints a log line in pieces
 
@@ -21,6 +22,17 @@ bool StartsWith(const String& text, const char* prefix) {
         if (i >= text.Length() || text[i] != prefix[i]) return false;
     }
     return true;
+}
+
+// Whether part is in text; foldCase matches ASCII letters of either case
+// (part in lower case).
+bool Contains(const char* text, const char* part, bool foldCase) {
+    for (; *text; ++text) {
+        int i = 0;
+        while (part[i] && (foldCase ? text[i] | 0x20 : text[i]) == part[i]) ++i;
+        if (!part[i]) return true;
+    }
+    return false;
 }
 
 String Hex(unsigned long long value) {
@@ -48,10 +60,11 @@ unsigned long long MixPathList(unsigned long long hash, const String& list, bool
         if (end < 0) end = list.Length();
         String entry = list.Mid(start, end - start);
         hash = MixStamp(hash, entry);
+        entry = WithTrailingSeparator(entry);
         StringList files;
-        if (folders) os::ListFiles((WithTrailingSeparator(entry) + "*").c_str(), files);
+        if (folders) os::ListFiles((entry + "*").c_str(), files);
         unsigned long long sum = 0;
-        for (int i = 0; i < files.Count(); ++i) sum += MixStamp(Digest(0, nullptr, 0), WithTrailingSeparator(entry) + files[i]);
+        for (int i = 0; i < files.Count(); ++i) sum += MixStamp(Digest(0, nullptr, 0), entry + files[i]);
         hash = Digest(hash, reinterpret_cast<const char*>(&sum), sizeof sum);
         start = end + 1;
     }
@@ -61,20 +74,13 @@ unsigned long long MixPathList(unsigned long long hash, const String& list, bool
 // An OpenJ9 runtime names its VM in the release file (JVM_VARIANT="Openj9").
 bool IsOpenJ9(const String& home) {
     String release;
-    if (!os::ReadFileStart((home + kReleaseFile).c_str(), 64 * 1024, release)) return false;
-    const char kName[] = "openj9";
-    for (int i = 0; i + 6 <= release.Length(); ++i) {
-        int k = 0;
-        while (k < 6 && (release[i + k] | 0x20) == kName[k]) ++k;
-        if (k == 6) return true;
-    }
-    return false;
+    return os::ReadFileStart((home + kReleaseFile).c_str(), 64 * 1024, release) &&
+           Contains(release.c_str(), "openj9", true);
 }
 
 // Options by which the user keeps a cache of his own: Fast Start stands aside.
 bool SharingSetByUser(const StringList& options) {
-    static const char* const kOwn[] = {"-Xshare", "-XX:SharedArchiveFile", "-XX:ArchiveClassesAtExit", "-XX:AOT",
-                                       "-XX:+AutoCreateSharedArchive"};
+    static const char* const kOwn[] = {"-Xshare", "-XX:SharedArchiveFile", "-XX:ArchiveClassesAtExit", "-XX:AOT"};
     for (int i = 0; i < options.Count(); ++i) {
         for (const char* own : kOwn) {
             if (StartsWith(options[i], own)) return true;
@@ -97,7 +103,7 @@ String FindMadeCache(const String& folder, const String& name) {
             named = named * 16 + static_cast<unsigned>(files[i][k] <= '9' ? files[i][k] - '0' : files[i][k] - 'a' + 10);
         }
         if (os::FileStamp(path.c_str(), size, time) && size == named) return path;
-        Trace("fast start: %s is not the size it was made (%llu bytes)", path.c_str(), size);
+        Trace("fast start: %s is not the size it was made", path.c_str());
         os::RemoveFile(path.c_str());
     }
     return String();
@@ -146,7 +152,7 @@ bool MakeCacheFolder(String& folder) {
     String executable;
     unsigned long error = 0;
     if (!below || !os::ModuleFileName(executable, error)) {
-        Trace("fast start: no cache folder, %s is not set", rules.cacheFolders[0][0]);
+        Trace("fast start: no cache folder");
         return false;
     }
     // One folder per application: its executable's full path, as a digest.
@@ -173,14 +179,10 @@ void AddFastStartOptions(LaunchState& launcher, const String& iniPath) {
     JavaVersion version;
     ReadReleaseVersion(home, version);
     CacheKind kind = CacheKindFor(version, IsOpenJ9(home));
-    if (kind == CacheKind::None || SharingSetByUser(options)) {
-        Trace("fast start: not for this runtime or these options");
-        return;
-    }
     // The dynamic archives sit on the runtime's own; without it Java 17 refuses to start.
-    if (kind != CacheKind::AotCache && kind != CacheKind::SharedClasses &&
-        !os::PathExists((FolderOf(library) + "classes.jsa").c_str())) {
-        Trace("fast start: the runtime has no class data archive");
+    if (kind == CacheKind::None || SharingSetByUser(options) ||
+        (kind < CacheKind::AotCache && !os::PathExists((FolderOf(library) + "classes.jsa").c_str()))) {
+        Trace("fast start: none for this runtime, its class data or these options");
         return;
     }
     String folder;
@@ -195,10 +197,9 @@ void AddFastStartOptions(LaunchState& launcher, const String& iniPath) {
     bool aot = kind == CacheKind::AotCache;
     // The VM's lines about the cache are not the application's; put first, so a
     // -Xlog of the user's own still shows them.
-    StringList ordered;
-    ordered.Append(aot ? "-Xlog:aot*=off,cds*=off" : "-Xlog:cds*=off");
-    for (int i = 0; i < options.Count(); ++i) ordered.Append(options[i]);
-    options = ordered;
+    options.Append(String());
+    for (int i = options.Count() - 1; i > 0; --i) options[i] = options[i - 1];
+    options[0] = aot ? "-Xlog:aot*=off,cds*=off" : "-Xlog:cds*=off";
     String cache = FindMadeCache(folder, name);
     if (!cache.IsEmpty()) {
         Trace("fast start: using %s", cache.c_str());
@@ -207,7 +208,7 @@ void AddFastStartOptions(LaunchState& launcher, const String& iniPath) {
     }
     // Only the start that holds the lock writes; the others run without a cache.
     if (!os::TakeFileLock((folder + name + ".lock").c_str())) {
-        Trace("fast start: another start is making the cache, or %s cannot be written", folder.c_str());
+        Trace("fast start: another start is making the cache, or the folder cannot be written");
         return;
     }
     // A new cache: the application's others are stale.
@@ -217,7 +218,8 @@ void AddFastStartOptions(LaunchState& launcher, const String& iniPath) {
         if (!StartsWith(files[i], name.c_str())) os::RemoveFile((folder + files[i]).c_str());
     }
     making = folder + name + ".tmp";
-    made = folder + name + (aot ? ".aot" : ".jsa");
+    made = folder + name + "-";
+    madeKind = aot ? ".aot" : ".jsa";
     Trace("fast start: making %s", making.c_str());
     if (aot) {
         options.Append(String("-XX:AOTCacheOutput=") + making);
@@ -237,23 +239,17 @@ bool IsFastStartLine(const char* line) {
     while (line[length]) ++length;
     lineStart = length > 0 && line[length - 1] == '\n';
     if (assembling || making.IsEmpty() || !start || *line == '[') return assembling;
-    String config = making + ".config";
-    for (const char* at = line; *at; ++at) {
-        int i = 0;
-        while (i < config.Length() && at[i] == config[i]) ++i;
-        if (i < config.Length()) continue;
-        assembling = true;
-        os::SilenceStandardStreams();
-        return true;
-    }
-    return false;
+    if (!Contains(line, (making + ".config").c_str(), false)) return false;
+    assembling = true;
+    os::SilenceStandardStreams();
+    return true;
 }
 
 void FinishFastStart() {
     if (making.IsEmpty()) return;
     unsigned long long size = 0, time = 0;
     if (os::FileStamp(making.c_str(), size, time) && size > 0) {
-        String cache = made.Left(made.Length() - 4) + "-" + Hex(size) + made.Mid(made.Length() - 4);
+        String cache = made + Hex(size) + madeKind;
         Trace("fast start: made %s", os::RenameFile(making.c_str(), cache.c_str()) ? cache.c_str() : "nothing");
     }
     making.Empty();
