@@ -175,7 +175,7 @@ add_custom_command(OUTPUT "${KINDLING_PROBE_MODULES}/com.acme.app.jar"
         --main-class com.acme.Main -C "${KINDLING_PROBE_MODULES}/classes/com.acme.app" .
     DEPENDS ${KINDLING_MODULE_SOURCES})
 add_custom_target(probe_modules ALL DEPENDS "${KINDLING_PROBE_MODULES}/com.acme.app.jar")
-add_executable(kindling_linux_tests tests/linux/linux_launcher_test.cpp)
+add_executable(kindling_linux_tests tests/linux/linux_launcher_test.cpp tests/linux/fast_start_test.cpp)
 target_include_directories(kindling_linux_tests PRIVATE tests)
 target_link_libraries(kindling_linux_tests PRIVATE GTest::gtest_main)
 add_dependencies(kindling_linux_tests probe_classes probe_modules kindling_linux)

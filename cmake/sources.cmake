@@ -20,6 +20,7 @@ set(KINDLING_PORTABLE_SOURCES
     src/jre/missing_jre_dialog.cpp
     src/jvm/jvm_library.cpp
     src/jvm/vm_options.cpp
+    src/jvm/fast_start.cpp
     src/jvm/vm_bytes.cpp
     src/jvm/jdk_java_options.cpp
     src/jvm/arg_files.cpp

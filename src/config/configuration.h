@@ -35,6 +35,7 @@ constexpr const char* kErrorFile = "Error File";
 constexpr const char* kSplashScreen = "Splash Screen";
 constexpr const char* kSplashScreenShadow = "Splash Screen Shadow";
 constexpr const char* kSplashScreenAutoClose = "Splash Screen Auto Close";
+constexpr const char* kFastStart = "Fast Start";
 
 // The variables the launcher sets for the INI's references and the application.
 constexpr const char* kExeDirVariable = "KP_EXE_DIR";

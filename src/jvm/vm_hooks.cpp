@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include "jvm/fast_start.h"
 #include "jvm/jni_api.h"
 #include "platform/os_process.h"
 #include "platform/os_text.h"
@@ -29,6 +30,8 @@ jint JNICALL PrintHook(FILE*, const char* format, va_list args) {
         while (shown > 0 && (line[shown - 1] == '\n' || line[shown - 1] == '\r')) --shown;
         Trace("vm: %.*s", shown, line);
     }
+    // Only once the VM runs: the user's own log names the cache at start-up too.
+    if (!creating && IsFastStartLine(line)) return length;
     if (!creating) {
         os::AppendToStandardError(line, length);
     } else if (vmWords.Length() < kMaxVmWords) {
@@ -39,6 +42,7 @@ jint JNICALL PrintHook(FILE*, const char* format, va_list args) {
 
 void JNICALL ExitHook(jint code) {
     Trace("exit: the VM ends the process (%d)", static_cast<int>(code));
+    FinishFastStart();
     // System.exit after creation is the application's own ending, not a failure.
     if (!creating || !hookLauncher) return;
     FormatArg args[] = {static_cast<int>(code)};

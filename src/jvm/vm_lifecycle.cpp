@@ -2,6 +2,7 @@
 
 #include "framework/scope_guard.h"
 #include "instance/instance_sync.h"
+#include "jvm/fast_start.h"
 #include "jvm/jni_api.h"
 #include "jvm/jvm.h"
 #include "jvm/main_module.h"
@@ -71,6 +72,7 @@ bool CreateVm(LaunchState& launcher) {
 
 void DestroyVm(LaunchState& launcher) {
     if (launcher.vm.javaVm) launcher.vm.javaVm->DestroyJavaVM();
+    FinishFastStart();
     // Only now: the application may serve later starts until its last thread ends.
     AnnounceVmGone(launcher);
 }

@@ -7,6 +7,7 @@
 #include "jre/runtime_search.h"
 #include "jvm/arg_files.h"
 #include "jvm/class_path.h"
+#include "jvm/fast_start.h"
 #include "jvm/jdk_java_options.h"
 #include "jvm/jvm.h"
 #include "jvm/vm_bytes.h"
@@ -190,6 +191,7 @@ bool AssembleVmOptions(LaunchState& launcher) {
             return false;
         }
     }
+    AddFastStartOptions(launcher, iniPath);
     AddJavaCommand(launcher);
     if (Tracing()) {
         for (int i = 0; i < launcher.vm.options.Count(); ++i) Trace("VM option: %s", launcher.vm.options[i].c_str());

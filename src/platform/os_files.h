@@ -27,6 +27,18 @@ bool ShortPathWhereNeeded(const char* path, String& shortPath);
 bool ReadFileStart(const char* path, unsigned long size, String& content);
 // Appends the bytes to a file, creating it when missing; failures are ignored.
 void AppendToFile(const char* path, const char* text, int length);
+// Makes one folder, private to the user where the platform has such rights;
+// true when it is there afterwards.
+bool MakeFolder(const char* path);
+// A file's size and last-write time (in the platform's own unit).
+bool FileStamp(const char* path, unsigned long long& size, unsigned long long& time);
+// Creates the file when missing and holds it exclusively until the process
+// ends, however it ends; false when another process holds it or it cannot
+// be made.
+bool TakeFileLock(const char* path);
+// Renames a file, replacing one of the new name.
+bool RenameFile(const char* from, const char* to);
+bool RemoveFile(const char* path);
 // Names (without folder) of the files, not folders, that match a pattern like "dir\*".
 void ListFiles(const char* pattern, StringList& names);
 // Names of the folders (symbolic links to folders too) in a folder.

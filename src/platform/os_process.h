@@ -39,6 +39,10 @@ Handle ActiveWindow();
 // Writes the bytes to the process's standard error, when it has one.
 void AppendToStandardError(const char* text, int length);
 
+// Points the process's standard output and error at the null device, for
+// the processes it starts from now on too.
+void SilenceStandardStreams();
+
 // Total physical memory in bytes as GlobalMemoryStatus reports it (dwTotalPhys).
 unsigned long long TotalPhysicalMemory();
 

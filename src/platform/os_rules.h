@@ -27,6 +27,8 @@ struct PlatformRules {
     // The runtime jlink and jpackage lay out beside an application, below
     // the executable's folder; tried after the runtimeFolder there.
     const char* bundledRuntimeFolder;
+    // The user's cache folder: below the first variable set, its folder.
+    const char* cacheFolders[2][2];
 };
 const PlatformRules& Rules();
 

@@ -451,7 +451,8 @@ TEST_F(VmOptionsTest, TheExecutablesFolderReachesClassPathOptionsAndStreamFiles)
     EXPECT_EQ(fake.profileReads,
               (std::vector<std::string>{"Class Path/Class Path", "Class Path/Module Path",
                                         "Java Runtime Environment/Virtual Machine Parameters",
-                                        "Application/Output File", "Application/Error File"}));
+                                        "Application/Fast Start", "Application/Output File",
+                                        "Application/Error File"}));
 }
 
 TEST_F(VmOptionsTest, EnvironmentIsExpandedAfterTheSplit) {

@@ -68,6 +68,45 @@ void AppendToFile(const char* path, const char* text, int length) {
     Fake().appendedFiles[path].append(text, static_cast<size_t>(length));
 }
 
+bool MakeFolder(const char* path) {
+    if (Fake().unmakeableFolders.count(path)) return false;
+    Fake().files.insert(path);
+    return true;
+}
+
+bool FileStamp(const char* path, unsigned long long& size, unsigned long long& time) {
+    auto found = Fake().stamps.find(path);
+    if (found == Fake().stamps.end()) return false;
+    size = found->second.first;
+    time = found->second.second;
+    return true;
+}
+
+bool TakeFileLock(const char* path) {
+    if (Fake().locksHeldElsewhere.count(path)) return false;
+    Fake().locksTaken.push_back(path);
+    Fake().files.insert(path);
+    return true;
+}
+
+bool RenameFile(const char* from, const char* to) {
+    if (!Fake().files.erase(from)) return false;
+    Fake().renames.push_back(std::string(from) + " > " + to);
+    Fake().files.insert(to);
+    auto stamp = Fake().stamps.find(from);
+    if (stamp != Fake().stamps.end()) {
+        Fake().stamps[to] = stamp->second;
+        Fake().stamps.erase(from);
+    }
+    return true;
+}
+
+bool RemoveFile(const char* path) {
+    Fake().removals.push_back(path);
+    Fake().stamps.erase(path);
+    return Fake().files.erase(path) > 0;
+}
+
 // Entries of `files` directly in the pattern's folder that are no folder themselves.
 void ListFiles(const char* pattern, StringList& names) {
     std::string folder = pattern;

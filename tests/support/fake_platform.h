@@ -93,6 +93,13 @@ struct FakeSystem {
     std::map<std::string, RegistryKey> registry;  // key path below HKEY_LOCAL_MACHINE
     std::map<std::string, RegistryKey> userRegistry;  // below HKEY_CURRENT_USER
     std::map<std::string, std::string> fileContents;  // files that can be read (PathExists knows them too)
+    // Fast Start's files: stamps (size, time) FileStamp answers, folders
+    // MakeFolder cannot make, locks another process holds, and the calls.
+    std::map<std::string, std::pair<unsigned long long, unsigned long long>> stamps;
+    std::set<std::string> unmakeableFolders;
+    std::set<std::string> locksHeldElsewhere;
+    std::vector<std::string> locksTaken, renames, removals;
+    bool streamsSilenced = false;  // SilenceStandardStreams
     std::string currentDir = "C:\\Work";  // what relative paths are made absolute against
     std::map<std::string, std::string> appendedFiles;  // AppendToFile, by path
     std::string standardError;  // what reached the process's standard error

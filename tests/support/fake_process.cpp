@@ -78,6 +78,8 @@ void ShowMessageBox(Handle owner, const char* text, const char* caption, unsigne
 Handle ActiveWindow() { return Fake().activeWindow; }
 
 // Recorded; a child process under test (echoBoxes) also writes it to its real stderr.
+void SilenceStandardStreams() { Fake().streamsSilenced = true; }
+
 void AppendToStandardError(const char* text, int length) {
     Fake().standardError.append(text, static_cast<size_t>(length));
     if (!Fake().echoBoxes) return;

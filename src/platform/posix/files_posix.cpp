@@ -4,8 +4,10 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,6 +130,34 @@ void AppendToFile(const char* path, const char* text, int length) {
     WriteToDescriptor(descriptor, text, static_cast<unsigned long>(length));
     close(descriptor);
 }
+
+bool MakeFolder(const char* path) {
+    struct stat info;
+    return mkdir(path, 0700) == 0 || (stat(path, &info) == 0 && S_ISDIR(info.st_mode));
+}
+
+bool FileStamp(const char* path, unsigned long long& size, unsigned long long& time) {
+    struct stat info;
+    if (stat(path, &info) != 0) return false;
+    size = static_cast<unsigned long long>(info.st_size);
+    time = static_cast<unsigned long long>(info.st_mtim.tv_sec) * 1000000000ULL +
+           static_cast<unsigned long long>(info.st_mtim.tv_nsec);
+    return true;
+}
+
+bool TakeFileLock(const char* path) {
+    // The descriptor is never closed: the kernel lets the lock go when the
+    // process ends, even inside the VM's exit.
+    int descriptor = OpenRegularFile(path, O_RDWR | O_CREAT);
+    if (descriptor < 0) return false;
+    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) return true;
+    close(descriptor);
+    return false;
+}
+
+bool RenameFile(const char* from, const char* to) { return rename(from, to) == 0; }
+
+bool RemoveFile(const char* path) { return unlink(path) == 0; }
 
 void ListFiles(const char* pattern, StringList& names) {
     String text = pattern;

@@ -3,6 +3,7 @@
 // go to the standard error, and there is no window.
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -121,6 +122,14 @@ void ShowMessageBox(Handle, const char* text, const char*, unsigned) {
 Handle ActiveWindow() { return nullptr; }
 
 void AppendToStandardError(const char* text, int length) { WriteToStandardError(text, length); }
+
+void SilenceStandardStreams() {
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) return;
+    dup2(null, 1);
+    dup2(null, 2);
+    close(null);
+}
 
 unsigned long long TotalPhysicalMemory() {
     long pages = sysconf(_SC_PHYS_PAGES);

@@ -20,4 +20,5 @@ const os::PlatformRules kPosixRules = {
     "\n",
     "System error: %s (errno = %d).\n",
     "runtime/",
+    {{"XDG_CACHE_HOME", "kindling"}, {"HOME", ".cache/kindling"}},
 };

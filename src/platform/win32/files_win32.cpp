@@ -165,6 +165,42 @@ void AppendToFile(const char* path, const char* text, int length) {
     CloseHandle(file);
 }
 
+bool MakeFolder(const char* path) {
+    WideName name(path);
+    if (!name.Text()) return false;
+    if (CreateDirectoryW(name.Text(), nullptr)) return true;
+    DWORD attributes = GetFileAttributesW(name.Text());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FileStamp(const char* path, unsigned long long& size, unsigned long long& time) {
+    WideName name(path);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!name.Text() || !GetFileAttributesExW(name.Text(), GetFileExInfoStandard, &data)) return false;
+    size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    time = (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+           data.ftLastWriteTime.dwLowDateTime;
+    return true;
+}
+
+bool TakeFileLock(const char* path) {
+    // Shared with no one and never closed: the system closes it, and so
+    // deletes the file, when the process ends.
+    WideName name(path);
+    return name.Text() && CreateFileW(name.Text(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                                      FILE_FLAG_DELETE_ON_CLOSE, nullptr) != INVALID_HANDLE_VALUE;
+}
+
+bool RenameFile(const char* from, const char* to) {
+    WideName source(from), target(to);
+    return source.Text() && target.Text() && MoveFileExW(source.Text(), target.Text(), MOVEFILE_REPLACE_EXISTING);
+}
+
+bool RemoveFile(const char* path) {
+    WideName name(path);
+    return name.Text() && DeleteFileW(name.Text());
+}
+
 void ListFiles(const char* pattern, StringList& names) {
     ForEachEntry(pattern, [&](const WIN32_FIND_DATAW& entry) {
         String found;

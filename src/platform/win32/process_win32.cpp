@@ -128,6 +128,13 @@ void AppendToStandardError(const char* text, int length) {
     WriteFile(error, text, static_cast<DWORD>(length), &written, nullptr);
 }
 
+void SilenceStandardStreams() {
+    HANDLE null = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (null == INVALID_HANDLE_VALUE) return;
+    SetStdHandle(STD_OUTPUT_HANDLE, null);
+    SetStdHandle(STD_ERROR_HANDLE, null);
+}
+
 unsigned long long TotalPhysicalMemory() {
     MEMORYSTATUS status;
     status.dwLength = sizeof status;

@@ -19,4 +19,5 @@ const os::PlatformRules kWin32Rules = {
     "\r\n",
     nullptr,
     "runtime\\",
+    {{"LOCALAPPDATA", "Kindling\\cache"}, {nullptr, nullptr}},
 };

@@ -1,0 +1,258 @@
+#include "jvm/fast_start.h"
+
+#include "config/configuration.h"
+#include "jre/runtime_layout.h"
+#include "jvm/vm_options.h"
+#include "platform/os_files.h"
+#include "platform/os_process.h"
+#include "platform/os_rules.h"
+#include "state/launch_state.h"
+#include "state/trace.h"
+
+namespace {
+
+// The cache this start makes, and its final name without the size and kind.
+String making, made;
+const char* madeKind = "";
+bool assembling = false;
+bool lineStart = true;  // the VM prints a log line in pieces
+
+bool StartsWith(const String& text, const char* prefix) {
+    for (int i = 0; prefix[i]; ++i) {
+        if (i >= text.Length() || text[i] != prefix[i]) return false;
+    }
+    return true;
+}
+
+// Whether part is in text; foldCase matches ASCII letters of either case
+// (part in lower case).
+bool Contains(const char* text, const char* part, bool foldCase) {
+    for (; *text; ++text) {
+        int i = 0;
+        while (part[i] && (foldCase ? text[i] | 0x20 : text[i]) == part[i]) ++i;
+        if (!part[i]) return true;
+    }
+    return false;
+}
+
+String Hex(unsigned long long value) {
+    char text[17];
+    for (int i = 15; i >= 0; --i, value >>= 4) text[i] = "0123456789abcdef"[value & 15];
+    text[16] = 0;
+    return text;
+}
+
+unsigned long long Mix(unsigned long long hash, const String& text) {
+    return Digest(hash, text.c_str(), text.Length() + 1);  // the NUL keeps "ab","c" from "a","bc"
+}
+
+unsigned long long MixStamp(unsigned long long hash, const String& path) {
+    unsigned long long stamp[2] = {0, 0};
+    os::FileStamp(path.c_str(), stamp[0], stamp[1]);
+    return Digest(Mix(hash, path), reinterpret_cast<const char*>(stamp), sizeof stamp);
+}
+
+// Each entry of a path list; a module folder by its files, in any order.
+unsigned long long MixPathList(unsigned long long hash, const String& list, bool folders) {
+    char separator = PathListSeparator();
+    for (int start = 0; start <= list.Length();) {
+        int end = list.Find(separator, start);
+        if (end < 0) end = list.Length();
+        String entry = list.Mid(start, end - start);
+        hash = MixStamp(hash, entry);
+        entry = WithTrailingSeparator(entry);
+        StringList files;
+        if (folders) os::ListFiles((entry + "*").c_str(), files);
+        unsigned long long sum = 0;
+        for (int i = 0; i < files.Count(); ++i) sum += MixStamp(Digest(0, nullptr, 0), entry + files[i]);
+        hash = Digest(hash, reinterpret_cast<const char*>(&sum), sizeof sum);
+        start = end + 1;
+    }
+    return hash;
+}
+
+// An OpenJ9 runtime names its VM in the release file (JVM_VARIANT="Openj9").
+bool IsOpenJ9(const String& home) {
+    String release;
+    return os::ReadFileStart((home + kReleaseFile).c_str(), 64 * 1024, release) &&
+           Contains(release.c_str(), "openj9", true);
+}
+
+// Options by which the user keeps a cache of his own: Fast Start stands aside.
+bool SharingSetByUser(const StringList& options) {
+    static const char* const kOwn[] = {"-Xshare", "-XX:SharedArchiveFile", "-XX:ArchiveClassesAtExit", "-XX:AOT"};
+    for (int i = 0; i < options.Count(); ++i) {
+        for (const char* own : kOwn) {
+            if (StartsWith(options[i], own)) return true;
+        }
+    }
+    return false;
+}
+
+// The cache the VM wrote, named with the size it had then; one of another
+// size was cut short or overwritten after, and would crash Java 17's VM.
+String FindMadeCache(const String& folder, const String& name) {
+    StringList files;
+    os::ListFiles((folder + "*").c_str(), files);
+    String prefix = name + "-";
+    for (int i = 0; i < files.Count(); ++i) {
+        if (!StartsWith(files[i], prefix.c_str())) continue;
+        String path = folder + files[i];
+        unsigned long long named = 0, size = 0, time = 0;
+        for (int k = prefix.Length(); k < files[i].Length() && files[i][k] != '.'; ++k) {
+            named = named * 16 + static_cast<unsigned>(files[i][k] <= '9' ? files[i][k] - '0' : files[i][k] - 'a' + 10);
+        }
+        if (os::FileStamp(path.c_str(), size, time) && size == named) return path;
+        Trace("fast start: %s is not the size it was made", path.c_str());
+        os::RemoveFile(path.c_str());
+    }
+    return String();
+}
+
+}  // namespace
+
+CacheKind CacheKindFor(const JavaVersion& version, bool openJ9) {
+    int feature = version.parts[0];
+    if (feature < 13) return CacheKind::None;
+    if (openJ9) return CacheKind::SharedClasses;
+    return feature >= 25 ? CacheKind::AotCache : feature >= 19 ? CacheKind::AutoArchive : CacheKind::ExitArchive;
+}
+
+// FNV-1a: the digest only tells one application's inputs from another's and
+// names a file; nobody gains by making two collide, so no stronger hash is needed.
+unsigned long long Digest(unsigned long long hash, const char* bytes, int length) {
+    if (!bytes) return 14695981039346656037ULL;
+    for (int i = 0; i < length; ++i) hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ULL;
+    return hash;
+}
+
+String CacheName(const String& vmLibrary, const JavaVersion& version, const StringList& options) {
+    unsigned long long hash = Mix(Digest(0, nullptr, 0), vmLibrary);
+    hash = Digest(hash, reinterpret_cast<const char*>(version.parts), sizeof version.parts);
+    static const char kClassPath[] = "-Djava.class.path=", kModulePath[] = "--module-path=";
+    for (int i = 0; i < options.Count(); ++i) {
+        const String& option = options[i];
+        hash = Mix(hash, option);
+        if (StartsWith(option, kClassPath)) hash = MixPathList(hash, option.Mid(sizeof kClassPath - 1), false);
+        if (StartsWith(option, kModulePath)) hash = MixPathList(hash, option.Mid(sizeof kModulePath - 1), true);
+    }
+    return Hex(hash);
+}
+
+bool MakeCacheFolder(String& folder) {
+    const os::PlatformRules& rules = os::Rules();
+    String base;
+    const char* below = nullptr;
+    for (const auto& place : rules.cacheFolders) {
+        if (place[0] && os::ReadEnvironment(place[0], base) && !base.IsEmpty()) {
+            below = place[1];
+            break;
+        }
+    }
+    String executable;
+    unsigned long error = 0;
+    if (!below || !os::ModuleFileName(executable, error)) {
+        Trace("fast start: no cache folder");
+        return false;
+    }
+    // One folder per application: its executable's full path, as a digest.
+    String path = WithTrailingSeparator(base) + below;
+    path += rules.pathSeparator;
+    path += Hex(Mix(Digest(0, nullptr, 0), executable));
+    for (int i = base.Length(); i <= path.Length(); ++i) {
+        if (i < path.Length() && path[i] != rules.pathSeparator) continue;
+        if (!os::MakeFolder(path.Left(i).c_str())) {
+            Trace("fast start: the folder %s cannot be made", path.Left(i).c_str());
+            return false;
+        }
+    }
+    folder = path;
+    folder += rules.pathSeparator;
+    return true;
+}
+
+void AddFastStartOptions(LaunchState& launcher, const String& iniPath) {
+    if (!ReadIniValue(iniPath, ini::kApplicationSection, ini::kFastStart).EqualsNoCase("Yes")) return;
+    StringList& options = launcher.vm.options;
+    const String& library = launcher.runtime.jvmLibraryPath;
+    String home = RuntimeHomeOf(library);
+    JavaVersion version;
+    ReadReleaseVersion(home, version);
+    CacheKind kind = CacheKindFor(version, IsOpenJ9(home));
+    // The dynamic archives sit on the runtime's own; without it Java 17 refuses to start.
+    if (kind == CacheKind::None || SharingSetByUser(options) ||
+        (kind < CacheKind::AotCache && !os::PathExists((FolderOf(library) + "classes.jsa").c_str()))) {
+        Trace("fast start: none for this runtime, its class data or these options");
+        return;
+    }
+    String folder;
+    if (!MakeCacheFolder(folder)) return;
+    String name = CacheName(library, version, options);
+    if (kind == CacheKind::SharedClasses) {
+        // OpenJ9 makes, checks and shares its cache itself; nonFatal starts without one it cannot use.
+        options.Append(String("-Xshareclasses:name=") + name + ",cacheDir=" + folder.Left(folder.Length() - 1) +
+                       ",nonFatal,silent");
+        return;
+    }
+    bool aot = kind == CacheKind::AotCache;
+    // The VM's lines about the cache are not the application's; put first, so a
+    // -Xlog of the user's own still shows them.
+    options.Append(String());
+    for (int i = options.Count() - 1; i > 0; --i) options[i] = options[i - 1];
+    options[0] = aot ? "-Xlog:aot*=off,cds*=off" : "-Xlog:cds*=off";
+    String cache = FindMadeCache(folder, name);
+    if (!cache.IsEmpty()) {
+        Trace("fast start: using %s", cache.c_str());
+        options.Append(String(aot ? "-XX:AOTCache=" : "-XX:SharedArchiveFile=") + cache);
+        return;
+    }
+    // Only the start that holds the lock writes; the others run without a cache.
+    if (!os::TakeFileLock((folder + name + ".lock").c_str())) {
+        Trace("fast start: another start is making the cache, or the folder cannot be written");
+        return;
+    }
+    // A new cache: the application's others are stale.
+    StringList files;
+    os::ListFiles((folder + "*").c_str(), files);
+    for (int i = 0; i < files.Count(); ++i) {
+        if (!StartsWith(files[i], name.c_str())) os::RemoveFile((folder + files[i]).c_str());
+    }
+    making = folder + name + ".tmp";
+    made = folder + name + "-";
+    madeKind = aot ? ".aot" : ".jsa";
+    Trace("fast start: making %s", making.c_str());
+    if (aot) {
+        options.Append(String("-XX:AOTCacheOutput=") + making);
+    } else if (kind == CacheKind::AutoArchive) {
+        options.Append("-XX:+AutoCreateSharedArchive");
+        options.Append(String("-XX:SharedArchiveFile=") + making);
+    } else {
+        options.Append(String("-XX:ArchiveClassesAtExit=") + making);
+    }
+}
+
+bool IsFastStartLine(const char* line) {
+    // A log line of the user's -Xlog ("[0.1s]", "[info]", "[aot]", " ", the
+    // text) may name it too: only a line of its own counts.
+    bool start = lineStart;
+    int length = 0;
+    while (line[length]) ++length;
+    lineStart = length > 0 && line[length - 1] == '\n';
+    if (assembling || making.IsEmpty() || !start || *line == '[') return assembling;
+    if (!Contains(line, (making + ".config").c_str(), false)) return false;
+    assembling = true;
+    os::SilenceStandardStreams();
+    return true;
+}
+
+void FinishFastStart() {
+    if (making.IsEmpty()) return;
+    unsigned long long size = 0, time = 0;
+    if (os::FileStamp(making.c_str(), size, time) && size > 0) {
+        String cache = made + Hex(size) + madeKind;
+        Trace("fast start: made %s", os::RenameFile(making.c_str(), cache.c_str()) ? cache.c_str() : "nothing");
+    }
+    making.Empty();
+    assembling = false;
+    lineStart = true;
+}

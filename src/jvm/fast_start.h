@@ -1,0 +1,41 @@
+// Fast Start: a start-up cache of the application's classes, kept in the
+// user's cache folder and handed to the VM with the options its version takes.
+#pragma once
+
+#include "framework/kstring.h"
+#include "framework/string_list.h"
+#include "state/java_version.h"
+
+struct LaunchState;
+
+enum class CacheKind : int {
+    None,           // before Java 13, or a version that cannot be read
+    ExitArchive,    // 13-18: made by ArchiveClassesAtExit, read by SharedArchiveFile
+    AutoArchive,    // 19-24: the dynamic archive with AutoCreateSharedArchive
+    AotCache,       // 25 and later
+    SharedClasses,  // OpenJ9, which keeps its own cache
+};
+
+// The cache a runtime of that version and VM keeps.
+CacheKind CacheKindFor(const JavaVersion& version, bool openJ9);
+// A 64-bit FNV-1a over the bytes, on from `hash`; without bytes, its starting value.
+unsigned long long Digest(unsigned long long hash, const char* bytes, int length);
+// The cache's name for these VM options on that runtime: a digest of the
+// runtime's library and version, the options, and the path, size and time of
+// each class-path and module-path entry (each file of a module folder too).
+String CacheName(const String& vmLibrary, const JavaVersion& version, const StringList& options);
+// The application's own cache folder below the user's, made when missing,
+// with its separator; false when the environment names no place or it
+// cannot be made.
+bool MakeCacheFolder(String& folder);
+// With Fast Start=yes, the options that make or use the cache; whatever
+// fails only leaves them out, and the trace says why.
+void AddFastStartOptions(LaunchState& launcher, const String& iniPath);
+// Whether a line the running VM prints is about the cache this start makes, which Java
+// 25 assembles in a child java once the application is over: from its first
+// line, naming the temporary configuration, the VM's lines and the child's
+// output are kept from the user.
+bool IsFastStartLine(const char* line);
+// Once the VM is done: the cache this start made goes under its final name,
+// which records its size, so that a file cut short later is never handed over.
+void FinishFastStart();
