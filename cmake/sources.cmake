@@ -6,6 +6,7 @@ set(KINDLING_PORTABLE_SOURCES
     src/framework/format.cpp
     src/framework/utf8.cpp
     src/framework/ini_text.cpp
+    src/framework/digest.cpp
     src/launcher/launcher.cpp
     src/launcher/command_line.cpp
     src/state/messages.cpp

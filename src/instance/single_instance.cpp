@@ -1,6 +1,7 @@
 #include "instance/single_instance.h"
 
 #include "config/configuration.h"
+#include "framework/digest.h"
 #include "instance/instance_arguments.h"
 #include "instance/instance_sync.h"
 #include "state/launch_state.h"
@@ -63,14 +64,7 @@ bool HandArgumentsOver(InstanceState& state, const StringList& arguments) {
 }  // namespace
 
 String DigestName(const String& modulePath) {
-    unsigned long long digest = 14695981039346656037ull;
-    for (int i = 0; i < modulePath.Length(); ++i) {
-        digest = (digest ^ static_cast<unsigned char>(modulePath[i])) * 1099511628211ull;
-    }
-    static const char kHex[] = "0123456789abcdef";
-    char text[] = "kindling-0123456789abcdef";
-    for (int i = 0; i < 16; ++i) text[9 + i] = kHex[(digest >> (60 - 4 * i)) & 15];
-    return String(text);
+    return String("kindling-") + DigestText(Digest(kDigestStart, modulePath.c_str(), modulePath.Length()));
 }
 
 bool SetUpSingleInstance(LaunchState& launcher) {

@@ -1,6 +1,7 @@
 #include "jvm/fast_start.h"
 
 #include "config/configuration.h"
+#include "framework/digest.h"
 #include "jre/runtime_layout.h"
 #include "jvm/vm_options.h"
 #include "platform/os_files.h"
@@ -35,13 +36,6 @@ bool Contains(const char* text, const char* part, bool foldCase) {
     return false;
 }
 
-String Hex(unsigned long long value) {
-    char text[17];
-    for (int i = 15; i >= 0; --i, value >>= 4) text[i] = "0123456789abcdef"[value & 15];
-    text[16] = 0;
-    return text;
-}
-
 unsigned long long Mix(unsigned long long hash, const String& text) {
     return Digest(hash, text.c_str(), text.Length() + 1);  // the NUL keeps "ab","c" from "a","bc"
 }
@@ -49,7 +43,7 @@ unsigned long long Mix(unsigned long long hash, const String& text) {
 unsigned long long MixStamp(unsigned long long hash, const String& path) {
     unsigned long long stamp[2] = {0, 0};
     os::FileStamp(path.c_str(), stamp[0], stamp[1]);
-    return Digest(Mix(hash, path), reinterpret_cast<const char*>(stamp), sizeof stamp);
+    return Digest(Mix(hash, path), stamp, sizeof stamp);
 }
 
 // Each entry of a path list; a module folder by its files, in any order.
@@ -64,8 +58,8 @@ unsigned long long MixPathList(unsigned long long hash, const String& list, bool
         StringList files;
         if (folders) os::ListFiles((entry + "*").c_str(), files);
         unsigned long long sum = 0;
-        for (int i = 0; i < files.Count(); ++i) sum += MixStamp(Digest(0, nullptr, 0), entry + files[i]);
-        hash = Digest(hash, reinterpret_cast<const char*>(&sum), sizeof sum);
+        for (int i = 0; i < files.Count(); ++i) sum += MixStamp(kDigestStart, entry + files[i]);
+        hash = Digest(hash, &sum, sizeof sum);
         start = end + 1;
     }
     return hash;
@@ -118,17 +112,9 @@ CacheKind CacheKindFor(const JavaVersion& version, bool openJ9) {
     return feature >= 25 ? CacheKind::AotCache : feature >= 19 ? CacheKind::AutoArchive : CacheKind::ExitArchive;
 }
 
-// FNV-1a: the digest only tells one application's inputs from another's and
-// names a file; nobody gains by making two collide, so no stronger hash is needed.
-unsigned long long Digest(unsigned long long hash, const char* bytes, int length) {
-    if (!bytes) return 14695981039346656037ULL;
-    for (int i = 0; i < length; ++i) hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ULL;
-    return hash;
-}
-
 String CacheName(const String& vmLibrary, const JavaVersion& version, const StringList& options) {
-    unsigned long long hash = Mix(Digest(0, nullptr, 0), vmLibrary);
-    hash = Digest(hash, reinterpret_cast<const char*>(version.parts), sizeof version.parts);
+    unsigned long long hash = Mix(kDigestStart, vmLibrary);
+    hash = Digest(hash, version.parts, sizeof version.parts);
     static const char kClassPath[] = "-Djava.class.path=", kModulePath[] = "--module-path=";
     for (int i = 0; i < options.Count(); ++i) {
         const String& option = options[i];
@@ -136,7 +122,7 @@ String CacheName(const String& vmLibrary, const JavaVersion& version, const Stri
         if (StartsWith(option, kClassPath)) hash = MixPathList(hash, option.Mid(sizeof kClassPath - 1), false);
         if (StartsWith(option, kModulePath)) hash = MixPathList(hash, option.Mid(sizeof kModulePath - 1), true);
     }
-    return Hex(hash);
+    return DigestText(hash);
 }
 
 bool MakeCacheFolder(String& folder) {
@@ -158,7 +144,7 @@ bool MakeCacheFolder(String& folder) {
     // One folder per application: its executable's full path, as a digest.
     String path = WithTrailingSeparator(base) + below;
     path += rules.pathSeparator;
-    path += Hex(Mix(Digest(0, nullptr, 0), executable));
+    path += DigestText(Mix(kDigestStart, executable));
     for (int i = base.Length(); i <= path.Length(); ++i) {
         if (i < path.Length() && path[i] != rules.pathSeparator) continue;
         if (!os::MakeFolder(path.Left(i).c_str())) {
@@ -249,7 +235,7 @@ void FinishFastStart() {
     if (making.IsEmpty()) return;
     unsigned long long size = 0, time = 0;
     if (os::FileStamp(making.c_str(), size, time) && size > 0) {
-        String cache = made + Hex(size) + madeKind;
+        String cache = made + DigestText(size) + madeKind;
         Trace("fast start: made %s", os::RenameFile(making.c_str(), cache.c_str()) ? cache.c_str() : "nothing");
     }
     making.Empty();

@@ -18,8 +18,6 @@ enum class CacheKind : int {
 
 // The cache a runtime of that version and VM keeps.
 CacheKind CacheKindFor(const JavaVersion& version, bool openJ9);
-// A 64-bit FNV-1a over the bytes, on from `hash`; without bytes, its starting value.
-unsigned long long Digest(unsigned long long hash, const char* bytes, int length);
 // The cache's name for these VM options on that runtime: a digest of the
 // runtime's library and version, the options, and the path, size and time of
 // each class-path and module-path entry (each file of a module folder too).
