@@ -179,7 +179,7 @@ void IniText::Load(const String& bytes) {
         encoding_ = IniEncoding::kUtf16Le;
     } else if (bytes.Length() >= 2 && p[0] == '\xFE' && p[1] == '\xFF') {
         encoding_ = IniEncoding::kUtf16Be;
-    } else if (bytes.Left(3) == "\xEF\xBB\xBF") {
+    } else if (bytes.StartsWith("\xEF\xBB\xBF")) {
         encoding_ = IniEncoding::kUtf8Bom;
     } else if (IsUtf8(bytes, ascii)) {
         encoding_ = ascii ? IniEncoding::kAscii : IniEncoding::kUtf8;

@@ -169,6 +169,11 @@ bool String::operator==(const char* text) const {
     return length == static_cast<size_t>(Length()) && memcmp(c_str(), text, length) == 0;
 }
 
+bool String::StartsWith(const char* prefix) const {
+    size_t length = strlen(prefix);
+    return length <= static_cast<size_t>(Length()) && memcmp(c_str(), prefix, length) == 0;
+}
+
 bool String::operator==(const String& other) const {
     return Length() == other.Length() && memcmp(c_str(), other.c_str(), static_cast<size_t>(Length())) == 0;
 }

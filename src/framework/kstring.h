@@ -53,6 +53,8 @@ public:
     bool operator==(const String& other) const;
     bool operator!=(const char* text) const { return !(*this == text); }
     bool operator!=(const String& other) const { return !(*this == other); }
+    // Whether the string begins with these bytes.
+    bool StartsWith(const char* prefix) const;
     // Whole-value comparison that ignores the case of ASCII letters.
     bool EqualsNoCase(const char* text) const;
 

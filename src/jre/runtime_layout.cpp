@@ -79,7 +79,7 @@ bool ReadReleaseVersion(const String& home, JavaVersion& version) {
     const char key[] = "JAVA_VERSION=";
     for (int start = 0; start < content.Length();) {
         String line = NextLine(content, start);
-        if (line.Left(sizeof key - 1) == key) return ParseJavaVersion(line.Mid(sizeof key - 1), 0, version);
+        if (line.StartsWith(key)) return ParseJavaVersion(line.Mid(sizeof key - 1), 0, version);
     }
     return false;
 }

@@ -69,7 +69,7 @@ bool ExpandArgFiles(LaunchState& launcher, StringList& list, int first) {
         const String& option = list[i];
         if (option.Left(1) != "@") {
             expanded.Append(option);
-        } else if (option.Left(2) == "@@") {
+        } else if (option.StartsWith("@@")) {
             expanded.Append(option.Mid(1));
         } else {
             String content;
@@ -108,7 +108,7 @@ void JoinSpacedOptions(StringList& list, int first) {
         for (const auto& form : kSpaced) {
             if (!(list[i] == form[0])) continue;
             // A value that is itself an option is no value: the VM names the option alone.
-            if (list[i + 1].Left(1) == "-") break;
+            if (list[i + 1].StartsWith("-")) break;
             list[i] = String(form[1]) + "=" + list[i + 1];
             list.RemoveAt(i + 1);
             break;

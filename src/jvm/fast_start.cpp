@@ -18,13 +18,6 @@ const char* madeKind = "";
 bool assembling = false;
 bool lineStart = true;  // the VM prints a log line in pieces
 
-bool StartsWith(const String& text, const char* prefix) {
-    for (int i = 0; prefix[i]; ++i) {
-        if (i >= text.Length() || text[i] != prefix[i]) return false;
-    }
-    return true;
-}
-
 // Whether part is in text; foldCase matches ASCII letters of either case
 // (part in lower case).
 bool Contains(const char* text, const char* part, bool foldCase) {
@@ -77,7 +70,7 @@ bool SharingSetByUser(const StringList& options) {
     static const char* const kOwn[] = {"-Xshare", "-XX:SharedArchiveFile", "-XX:ArchiveClassesAtExit", "-XX:AOT"};
     for (int i = 0; i < options.Count(); ++i) {
         for (const char* own : kOwn) {
-            if (StartsWith(options[i], own)) return true;
+            if (options[i].StartsWith(own)) return true;
         }
     }
     return false;
@@ -90,7 +83,7 @@ String FindMadeCache(const String& folder, const String& name) {
     os::ListFiles((folder + "*").c_str(), files);
     String prefix = name + "-";
     for (int i = 0; i < files.Count(); ++i) {
-        if (!StartsWith(files[i], prefix.c_str())) continue;
+        if (!files[i].StartsWith(prefix.c_str())) continue;
         String path = folder + files[i];
         unsigned long long named = 0, size = 0, time = 0;
         for (int k = prefix.Length(); k < files[i].Length() && files[i][k] != '.'; ++k) {
@@ -119,8 +112,8 @@ String CacheName(const String& vmLibrary, const JavaVersion& version, const Stri
     for (int i = 0; i < options.Count(); ++i) {
         const String& option = options[i];
         hash = Mix(hash, option);
-        if (StartsWith(option, kClassPath)) hash = MixPathList(hash, option.Mid(sizeof kClassPath - 1), false);
-        if (StartsWith(option, kModulePath)) hash = MixPathList(hash, option.Mid(sizeof kModulePath - 1), true);
+        if (option.StartsWith(kClassPath)) hash = MixPathList(hash, option.Mid(sizeof kClassPath - 1), false);
+        if (option.StartsWith(kModulePath)) hash = MixPathList(hash, option.Mid(sizeof kModulePath - 1), true);
     }
     return DigestText(hash);
 }
@@ -201,7 +194,7 @@ void AddFastStartOptions(LaunchState& launcher, const String& iniPath) {
     StringList files;
     os::ListFiles((folder + "*").c_str(), files);
     for (int i = 0; i < files.Count(); ++i) {
-        if (!StartsWith(files[i], name.c_str())) os::RemoveFile((folder + files[i]).c_str());
+        if (!files[i].StartsWith(name.c_str())) os::RemoveFile((folder + files[i]).c_str());
     }
     making = folder + name + ".tmp";
     made = folder + name + "-";

@@ -61,8 +61,8 @@ bool AddJdkJavaOptions(LaunchState& launcher, StringList& options) {
     JoinSpacedOptions(options, first);
     for (int i = first; i < options.Count(); ++i) {
         const String& option = options[i];
-        bool launcherOnly = option == "-jar" || option == "-m" || option == "--module" || option.Left(9) == "--module=";
-        if (option.Left(1) == "-" && !launcherOnly) continue;
+        bool launcherOnly = option == "-jar" || option == "-m" || option == "--module" || option.StartsWith("--module=");
+        if (option.StartsWith("-") && !launcherOnly) continue;
         ShowErrorFormat1(launcher.splash.ownerWindow, LoadTextResource(IDS_JDK_JAVA_OPTIONS_REFUSED), option);
         return false;
     }

@@ -74,7 +74,7 @@ bool RunMainClass(LaunchState& launcher) {
 void ReportStackTooLarge(const LaunchState& launcher, int most) {
     String option;
     for (int i = 0; i < launcher.vm.options.Count(); ++i)
-        if (launcher.vm.options[i].Left(4) == "-Xss") option = launcher.vm.options[i];
+        if (launcher.vm.options[i].StartsWith("-Xss")) option = launcher.vm.options[i];
     String wordSize = LoadTextResource(sizeof(void*) == 4 ? IDS_WORD_SIZE_32 : IDS_WORD_SIZE_64);
     FormatArg args[] = {option, wordSize, most};
     Trace("the Java main thread's stack is larger than %d bytes", most);

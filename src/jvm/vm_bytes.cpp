@@ -57,7 +57,7 @@ bool ConvertOptionsForVm(LaunchState& launcher) {
         String converted, unreadable;
         // The command line the tools show is no path: an argument naming a
         // file must not end the launch, and java's own shows '?' there too.
-        if (options[i].Left(19) == "-Dsun.java.command=") {
+        if (options[i].StartsWith(kJavaCommandOption)) {
             converted = options[i];
         } else if (!ShortenUnreadablePaths(options[i], converted, unreadable)) {
             ShowErrorFormat1(launcher.splash.ownerWindow, LoadTextResource(IDS_VM_CANNOT_READ_PATH), unreadable);

@@ -4,6 +4,10 @@
 
 struct LaunchState;
 
+// The command line the JDK's tools show: no path the VM opens, whatever its
+// arguments name.
+constexpr const char* kJavaCommandOption = "-Dsun.java.command=";
+
 // Turns launcher.vm.options into the bytes the VM reads. A path in them the
 // VM could not read by its name goes by its short name; one that has none
 // gets a box naming it, and false.

@@ -39,13 +39,12 @@ bool RuntimeHasModules(const LaunchState& launcher) {
 // sun.java.command as java sets it, unless the options set it: the JDK's
 // tools (jps, jcmd) name a VM by it. The arguments go as they are, unexpanded.
 void AddJavaCommand(LaunchState& launcher) {
-    static const char kOption[] = "-Dsun.java.command=";
     StringList& options = launcher.vm.options;
     if (launcher.vm.javaCommand.IsEmpty()) return;
     for (int i = 0; i < options.Count(); ++i) {
-        if (options[i].Left(sizeof kOption - 1) == kOption) return;
+        if (options[i].StartsWith(kJavaCommandOption)) return;
     }
-    String command = String(kOption) + launcher.vm.javaCommand;
+    String command = String(kJavaCommandOption) + launcher.vm.javaCommand;
     for (int i = 0; i < launcher.arguments.Count(); ++i) {
         command += ' ';
         command += launcher.arguments[i];
@@ -261,6 +260,6 @@ void ProcessVmParameter(LaunchState& launcher, String token, StringList& list) {
     RemoveQuotes(token);
     if (IsPercentMemoryOption(token)) ResolvePercentMemoryOption(token);
     // The option still goes to the VM, which sizes its own threads with it.
-    if (token.Left(4) == "-Xss") ParseThreadStackSize(launcher, token.Mid(4));
+    if (token.StartsWith("-Xss")) ParseThreadStackSize(launcher, token.Mid(4));
     list.Append(token);
 }

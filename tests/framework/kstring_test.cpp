@@ -111,6 +111,16 @@ TEST_F(StringTest, EqualsNoCaseFoldsAsciiLettersOnly) {
     for (const Case& c : cases) EXPECT_EQ(String(c.value).EqualsNoCase("Yes"), c.equal) << c.value;
 }
 
+TEST_F(StringTest, StartsWithComparesTheLeadingBytesOnly) {
+    struct Case { const char* text; const char* prefix; bool starts; };
+    const Case cases[] = {
+        {"-Xss4m", "-Xss", true}, {"-Xss", "-Xss", true}, {"-Xs", "-Xss", false},
+        {"x-Xss", "-Xss", false}, {"", "", true}, {"abc", "", true}, {"", "a", false},
+        {"-XSS4m", "-Xss", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(String(c.text).StartsWith(c.prefix), c.starts) << c.text << " / " << c.prefix;
+}
+
 TEST_F(StringTest, BufferFilledBySystemCallTakesItsLength) {
     String text("old");
     String shared = text;
