@@ -43,9 +43,10 @@ TEST_F(VmBytes, OnlyWhatTheVmCannotReadChanges) {
         {"after a colon", std::string("-Xbootclasspath/a:") + kJar, std::string("-Xbootclasspath/a:") + kShortJar},
         {"no path: as the code page writes it", "-Duser.name=J\xC3\xB6rg", "-Duser.name=J??rg"},
         {"a path not there is no path", "-Dlog=C:\\\xC3\xB6\\log.txt", "-Dlog=C:\\??\\log.txt"},
-        // The command line the tools show: as java shows it, a file named there or not.
-        {"an argument naming a file", std::string("-Dsun.java.command=App ") + kJar,
-         "-Dsun.java.command=App C:\\Users\\????????\\app.jar"},
+        // The command line the tools show: as java shows it, even where ";"
+        // leaves a whole entry naming a file the VM could not read.
+        {"an argument naming a file", std::string("-Dsun.java.command=App a;") + kJar,
+         "-Dsun.java.command=App a;C:\\Users\\????????\\app.jar"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,7 +67,7 @@ TEST_F(VmBytes, APathWithoutAShortNameIsSaidInABoxBeforeTheVmStarts) {
 
 TEST_F(VmBytes, AnArgumentNamingAFileWithoutAShortNameDoesNotEndTheLaunch) {
     fake.shortPaths.clear();
-    ASSERT_TRUE(Convert({std::string("-Dsun.java.command=App ") + kJar}));
+    ASSERT_TRUE(Convert({std::string("-Dsun.java.command=App a;") + kJar}));
     EXPECT_TRUE(fake.boxes.empty());
 }
 
