@@ -185,8 +185,6 @@ jvalue CallCore(JNIEnv* env, const char* function, bool isStatic, jobject target
         out.l = normalized == 'L' ? NewLocal(thread, result.object) : nullptr;
     } else if (wanted == 'I') {
         out.i = normalized == 'I' ? result.raw.i : 0;
-    } else if (wanted == 'Z') {
-        out.z = normalized == 'Z' ? result.raw.z : JNI_FALSE;
     }
     if (thread.pending) out = jvalue{};
     return out;
@@ -310,14 +308,12 @@ jobject JNICALL NewObjectA(JNIEnv* env, jclass clazz, jmethodID id, const jvalue
 #define FAKEJVM_PICK_VOID(value) static_cast<void>(value)
 #define FAKEJVM_PICK_INT(value) (value).i
 #define FAKEJVM_PICK_OBJECT(value) (value).l
-#define FAKEJVM_PICK_BOOLEAN(value) (value).z
 
 FAKEJVM_CALLS(CallStaticVoidMethod, void, jclass, true, 'V', FAKEJVM_PICK_VOID)
 FAKEJVM_CALLS(CallStaticIntMethod, jint, jclass, true, 'I', FAKEJVM_PICK_INT)
 FAKEJVM_CALLS(CallStaticObjectMethod, jobject, jclass, true, 'L', FAKEJVM_PICK_OBJECT)
 FAKEJVM_CALLS(CallVoidMethod, void, jobject, false, 'V', FAKEJVM_PICK_VOID)
 FAKEJVM_CALLS(CallObjectMethod, jobject, jobject, false, 'L', FAKEJVM_PICK_OBJECT)
-FAKEJVM_CALLS(CallBooleanMethod, jboolean, jobject, false, 'Z', FAKEJVM_PICK_BOOLEAN)
 
 jstring JNICALL NewString(JNIEnv* env, const jchar* chars, jsize length) {
     ENTER("NewString");
@@ -637,9 +633,6 @@ JNINativeInterface_ BuildTable() {
     FAKEJVM_SET(CallStaticObjectMethodV)
     FAKEJVM_SET(CallStaticObjectMethodA)
     FAKEJVM_SET(CallObjectMethod)
-    FAKEJVM_SET(CallBooleanMethod)
-    FAKEJVM_SET(CallBooleanMethodV)
-    FAKEJVM_SET(CallBooleanMethodA)
     FAKEJVM_SET(CallObjectMethodV)
     FAKEJVM_SET(CallObjectMethodA)
     FAKEJVM_SET(CallVoidMethod)
