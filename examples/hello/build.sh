@@ -4,10 +4,8 @@
 # Usage: examples/hello/build.sh <folder>   (after dist/linux/kindling is built)
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
-root="$(cd "$here/../.." && pwd)"
 out="$1"
-jdk=/usr/lib/jvm/java-17-openjdk-amd64
-[ -x "$jdk/bin/javac" ] || jdk="$(dirname "$(dirname "$(readlink -f "$(command -v javac)")")")"
+. "$here/../jdk.sh"
 rm -rf "$out"
 mkdir -p "$out/classes"
 "$jdk/bin/javac" --release 17 -d "$out/classes" "$here/src/hello/Hello.java"

@@ -123,6 +123,13 @@ protected:
         WriteText(app / "probe.ini", "[Java Runtime Environment]\nMain Class=Probe\n" + runtimeLines + "\n" + rest);
     }
     std::string JrePathLine() const { return "JRE Path=" + jdk.string(); }
+    // The two-module probe application's jars in the application's mods/.
+    void InstallModules() {
+        fs::create_directory(app / "mods");
+        for (const char* jar : {"com.acme.app.jar", "com.acme.util.jar"}) {
+            fs::copy_file(fs::path(Environment("KINDLING_PROBE_MODULES")) / jar, app / "mods" / jar);
+        }
+    }
     fs::path workingDir;  // where the launcher starts; empty: the application's folder
     // The JDK under test, Single Instance on, main in mainClass.
     void WriteSingleInstanceIni(const std::string& mainClass = "Probe", const std::string& runtimeLines = "") {
@@ -540,10 +547,7 @@ TEST_F(LinuxLauncherTest, JdkJavaOptionsReachTheVmAsJavaTakesThem) {
 // The same start through java and through the launcher: the application
 // sees the same modules, properties and VM options (the launcher's hooks aside).
 TEST_F(LinuxLauncherTest, AModularApplicationSeesWhatItSeesUnderJava) {
-    fs::create_directory(app / "mods");
-    for (const char* jar : {"com.acme.app.jar", "com.acme.util.jar"}) {
-        fs::copy_file(fs::path(Environment("KINDLING_PROBE_MODULES")) / jar, app / "mods" / jar);
-    }
+    InstallModules();
     struct Case {
         const char* name;
         std::string ini;
@@ -662,10 +666,7 @@ TEST_F(LinuxLauncherTest, LibraryPathListsTheFoldersWithColons) {
 // The JDK's tools name the application as they name one java started:
 // they read sun.java.command.
 TEST_F(LinuxLauncherTest, JcmdAndJpsNameTheApplication) {
-    fs::create_directory(app / "mods");
-    for (const char* jar : {"com.acme.app.jar", "com.acme.util.jar"}) {
-        fs::copy_file(fs::path(Environment("KINDLING_PROBE_MODULES")) / jar, app / "mods" / jar);
-    }
+    InstallModules();
     struct Case {
         const char* name;
         std::string ini;

@@ -34,6 +34,17 @@ bool IsMagenta(DWORD bgra) {
     return (bgra >> 16 & 0xFF) > 0xE0 && (bgra >> 8 & 0xFF) < 0x20 && (bgra & 0xFF) > 0xE0;
 }
 
+// A 32-bit bitmap's format, its first row on top.
+BITMAPINFO TopDownBgra(int width, int height) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    return info;
+}
+
 // Magenta pixels in the top left corner of a window as the screen shows it:
 // the caption's icon.
 int MagentaOnCaption(HWND window) {
@@ -42,12 +53,7 @@ int MagentaOnCaption(HWND window) {
     const int width = 48, height = 40;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = TopDownBgra(width, height);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ previous = SelectObject(memory, bitmap);
@@ -66,12 +72,7 @@ int MagentaOnCaption(HWND window) {
 DWORD IconCentre(HICON icon, int size) {
     ICONINFO info = {};
     if (!icon || !GetIconInfo(icon, &info)) return 0;
-    BITMAPINFO format = {};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = size;
-    format.bmiHeader.biHeight = -size;
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
+    BITMAPINFO format = TopDownBgra(size, size);
     std::vector<DWORD> pixels(static_cast<size_t>(size) * size);
     HDC dc = GetDC(nullptr);
     GetDIBits(dc, info.hbmColor, 0, size, pixels.data(), &format, DIB_RGB_COLORS);
