@@ -211,13 +211,15 @@ void AddFastStartOptions(LaunchState& launcher, const String& iniPath) {
 }
 
 bool IsFastStartLine(const char* line) {
-    // A log line of the user's -Xlog ("[0.1s]", "[info]", "[aot]", " ", the
-    // text) may name it too: only a line of its own counts.
+    // Every line the VM prints passes here: without a cache in the making, nothing to do.
+    if (making.IsEmpty()) return false;
     bool start = lineStart;
     int length = 0;
     while (line[length]) ++length;
     lineStart = length > 0 && line[length - 1] == '\n';
-    if (assembling || making.IsEmpty() || !start || *line == '[') return assembling;
+    // A log line of the user's -Xlog ("[0.1s]", "[info]", "[aot]", " ", the
+    // text) may name it too: only a line of its own counts.
+    if (assembling || !start || *line == '[') return assembling;
     if (!Contains(line, (making + ".config").c_str(), false)) return false;
     assembling = true;
     os::SilenceStandardStreams();
