@@ -4,8 +4,11 @@
 # interleaved as `java -cp`, through dist/linux/kindling without Fast Start,
 # the launcher's start that makes the cache (its cache removed before each),
 # and its later starts. Prints the median CPU (user + system, children
-# included: Java 25's cache is assembled by a child java) and wall time of
-# each and their ratio to java's (python3 measures). A report, not a gate.
+# waited for included) and wall time of each and their ratio to java's
+# (python3 measures). The making start leaves the archive to a job in the
+# background: "job" is how long after that start's end the job held the
+# make-lock (wall only; it runs java -Xshare:dump, which the later starts
+# wait for here); "java+cache" is java given that archive. A report, not a gate.
 # Usage: bench/fast_start.sh [RUNS]   (after the Linux build)
 set -eu
 cd "$(dirname "$0")/.."
@@ -46,7 +49,7 @@ ini() {
     printf '[Java Runtime Environment]\nMain Class=Sample\nJRE Path=%s\nVirtual Machine Parameters=-Djava.awt.headless=true\n[Application]\nFast Start=%s\n[Class Path]\nClass Path=sample.jar\n' "$1" "$2" > "$folder/sample.ini"
 }
 
-printf '%-28s %-7s %8s %8s %9s %9s\n' runtime start cpu_s wall_s cpu/java wall/java
+printf '%-28s %-10s %8s %8s %9s %9s\n' runtime start cpu_s wall_s cpu/java wall/java
 seen=""
 for java in /usr/lib/jvm/*/bin/java; do
     home=$(dirname "$(dirname "$(readlink -f "$java")")")
@@ -62,18 +65,24 @@ for java in /usr/lib/jvm/*/bin/java; do
         ini "$home" yes
         rm -rf "$folder/cache/kindling"
         (cd "$folder" && measure making "$folder/sample")
+        (cd "$folder" && measure job /usr/bin/flock "$(ls "$folder"/cache/kindling/*/*.lock)" true)
         (cd "$folder" && measure later "$folder/sample")
+        # java itself given the same archive: what the archive can give at most.
+        (cd "$folder" && measure java+cache "$home/bin/java" -Xlog:cds*=off \
+            -XX:SharedArchiveFile="$(ls "$folder"/cache/kindling/*/*.jsa)" -Djava.awt.headless=true -cp sample.jar Sample)
         i=$((i + 1))
     done
     name=$(basename "$home")
-    for kind in java off making later; do
+    for kind in java off making job later java+cache; do
         wall=$(awk -v k="$kind" '$1 == k { print $2 }' "$folder/samples" | sort -n |
             awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
         cpu=$(awk -v k="$kind" '$1 == k { print $3 }' "$folder/samples" | sort -n |
             awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
         [ "$kind" = java ] && { java_wall=$wall; java_cpu=$cpu; }
         awk -v n="$name" -v k="$kind" -v c="$cpu" -v w="$wall" -v jc="$java_cpu" -v jw="$java_wall" \
-            'BEGIN { printf "%-28s %-7s %8.4f %8.4f %8.2fx %8.2fx\n", n, k, c, w, c / jc, w / jw }'
+            'BEGIN { if (k == "job") printf "%-28s %-10s %8s %8.4f %9s %8.2fx\n", n, k, "-", w, "-", w / jw
+                     else printf "%-28s %-10s %8.4f %8.4f %8.2fx %8.2fx\n", n, k, c, w, c / jc, w / jw }'
     done
 done
-echo "(medians of $runs interleaved runs; making: the start that makes the cache, later: those that use it)"
+echo "(medians of $runs interleaved runs; making: the start that notes the classes, job: the archive made"
+echo " after it in the background, later: the starts that use it, java+cache: java given that archive)"

@@ -12,11 +12,11 @@
 
 namespace {
 
-// The cache this start makes, and its final name without the size and kind.
-String making, made;
-const char* madeKind = "";
-bool assembling = false;
-bool lineStart = true;  // the VM prints a log line in pieces
+constexpr const char* kJobVariable = "KINDLING_CACHE_JOB";
+
+// The cache this start makes (its path without extension), the java that
+// makes it, and that java's options.
+String making, maker, makerOptions;
 
 // Whether part is in text; foldCase matches ASCII letters of either case
 // (part in lower case).
@@ -65,6 +65,31 @@ bool IsOpenJ9(const String& home) {
            Contains(release.c_str(), "openj9", true);
 }
 
+// An argfile's word for java, whatever it holds.
+String ArgFileWord(const String& word) {
+    String quoted = "\"";
+    for (int i = 0; i < word.Length(); ++i) {
+        if (word[i] == '\\' || word[i] == '"') quoted += '\\';
+        quoted += word[i];
+    }
+    return quoted + "\"\n";
+}
+
+// The options of the launch the archive must be made with to fit it: the
+// paths of its classes and modules, and what decides the VM's layout of
+// objects and classes.
+bool ShapesTheArchive(const String& option) {
+    static const char* const kShaping[] = {
+        "-Djava.class.path=", "--module-path=", "--upgrade-module-path=", "--add-modules=", "--limit-modules=",
+        "--patch-module=", "-Djdk.module.main=", "--enable-preview", "-XX:+Use", "-XX:-Use",
+        "-XX:ObjectAlignmentInBytes=", "-Xmx", "-XX:MaxHeapSize=",
+    };
+    for (const char* shaping : kShaping) {
+        if (option.StartsWith(shaping)) return true;
+    }
+    return false;
+}
+
 // Options by which the user keeps a cache of his own: Fast Start stands aside.
 bool SharingSetByUser(const StringList& options) {
     static const char* const kOwn[] = {"-Xshare", "-XX:SharedArchiveFile", "-XX:ArchiveClassesAtExit", "-XX:AOT"};
@@ -102,7 +127,7 @@ CacheKind CacheKindFor(const JavaVersion& version, bool openJ9) {
     int feature = version.parts[0];
     if (feature < 13) return CacheKind::None;
     if (openJ9) return CacheKind::SharedClasses;
-    return feature >= 25 ? CacheKind::AotCache : feature >= 19 ? CacheKind::AutoArchive : CacheKind::ExitArchive;
+    return feature >= 24 ? CacheKind::LinkedArchive : CacheKind::ClassArchive;
 }
 
 String CacheName(const String& vmLibrary, const JavaVersion& version, const StringList& options) {
@@ -158,10 +183,8 @@ void AddFastStartOptions(LaunchState& launcher, const String& iniPath) {
     JavaVersion version;
     ReadReleaseVersion(home, version);
     CacheKind kind = CacheKindFor(version, IsOpenJ9(home));
-    // The dynamic archives sit on the runtime's own; without it Java 17 refuses to start.
-    if (kind == CacheKind::None || SharingSetByUser(options) ||
-        (kind < CacheKind::AotCache && !os::PathExists((FolderOf(library) + "classes.jsa").c_str()))) {
-        Trace("fast start: none for this runtime, its class data or these options");
+    if (kind == CacheKind::None || SharingSetByUser(options)) {
+        Trace("fast start: none for this runtime or these options");
         return;
     }
     String folder;
@@ -173,19 +196,22 @@ void AddFastStartOptions(LaunchState& launcher, const String& iniPath) {
                        ",nonFatal,silent");
         return;
     }
-    bool aot = kind == CacheKind::AotCache;
-    // The VM's lines about the cache are not the application's; put first, so a
-    // -Xlog of the user's own still shows them.
+    // The VM's lines about the cache (one it refuses) are not the
+    // application's; put first, so a -Xlog of the user's own still shows them.
+    String archiveOptions;
+    for (int i = 0; i < options.Count(); ++i) {
+        if (ShapesTheArchive(options[i])) archiveOptions += ArgFileWord(options[i]);
+    }
     options.Append(String());
     for (int i = options.Count() - 1; i > 0; --i) options[i] = options[i - 1];
-    options[0] = aot ? "-Xlog:aot*=off,cds*=off" : "-Xlog:cds*=off";
+    options[0] = version.parts[0] >= 25 ? "-Xlog:aot*=off,cds*=off" : "-Xlog:cds*=off";
     String cache = FindMadeCache(folder, name);
     if (!cache.IsEmpty()) {
         Trace("fast start: using %s", cache.c_str());
-        options.Append(String(aot ? "-XX:AOTCache=" : "-XX:SharedArchiveFile=") + cache);
+        options.Append(String("-XX:SharedArchiveFile=") + cache);
         return;
     }
-    // Only the start that holds the lock writes; the others run without a cache.
+    // Only the start that holds the lock makes it; the others run without a cache.
     if (!os::TakeFileLock((folder + name + ".lock").c_str())) {
         Trace("fast start: another start is making the cache, or the folder cannot be written");
         return;
@@ -196,44 +222,61 @@ void AddFastStartOptions(LaunchState& launcher, const String& iniPath) {
     for (int i = 0; i < files.Count(); ++i) {
         if (!files[i].StartsWith(name.c_str())) os::RemoveFile((folder + files[i]).c_str());
     }
-    making = folder + name + ".tmp";
-    made = folder + name + "-";
-    madeKind = aot ? ".aot" : ".jsa";
-    Trace("fast start: making %s", making.c_str());
-    if (aot) {
-        options.Append(String("-XX:AOTCacheOutput=") + making);
-    } else if (kind == CacheKind::AutoArchive) {
-        options.Append("-XX:+AutoCreateSharedArchive");
-        options.Append(String("-XX:SharedArchiveFile=") + making);
-    } else {
-        options.Append(String("-XX:ArchiveClassesAtExit=") + making);
-    }
-}
-
-bool IsFastStartLine(const char* line) {
-    // Every line the VM prints passes here: without a cache in the making, nothing to do.
-    if (making.IsEmpty()) return false;
-    bool start = lineStart;
-    int length = 0;
-    while (line[length]) ++length;
-    lineStart = length > 0 && line[length - 1] == '\n';
-    // A log line of the user's -Xlog ("[0.1s]", "[info]", "[aot]", " ", the
-    // text) may name it too: only a line of its own counts.
-    if (assembling || !start || *line == '[') return assembling;
-    if (!Contains(line, (making + ".config").c_str(), false)) return false;
-    assembling = true;
-    os::SilenceStandardStreams();
-    return true;
+    // This start only notes the classes it loads: the archive is made from
+    // them in the background once it has ended, by java -Xshare:dump, which
+    // runs none of the application's code.
+    making = folder + name;
+    maker = WithTrailingSeparator(home) + os::Rules().javaProgram;
+    makerOptions = ArgFileWord("-Xshare:dump") + ArgFileWord(String("-XX:SharedClassListFile=") + making + ".classlist") +
+                   ArgFileWord(String("-XX:SharedArchiveFile=") + making + ".tmp") + archiveOptions;
+    // 24 and later also keep the classes linked, as an AOT cache does.
+    if (kind == CacheKind::LinkedArchive) makerOptions += ArgFileWord("-XX:+AOTClassLinking");
+    Trace("fast start: noting the classes for %s", making.c_str());
+    options.Append(String("-XX:DumpLoadedClassList=") + making + ".classlist");
 }
 
 void FinishFastStart() {
     if (making.IsEmpty()) return;
-    unsigned long long size = 0, time = 0;
-    if (os::FileStamp(making.c_str(), size, time) && size > 0) {
-        String cache = made + DigestText(size) + madeKind;
-        Trace("fast start: made %s", os::RenameFile(making.c_str(), cache.c_str()) ? cache.c_str() : "nothing");
-    }
+    String job = making;
     making.Empty();
-    assembling = false;
-    lineStart = true;
+    unsigned long long size = 0, time = 0;
+    String executable;
+    unsigned long error = 0;
+    String arguments = job + ".args";
+    os::RemoveFile(arguments.c_str());
+    if (!os::FileStamp((job + ".classlist").c_str(), size, time) || size == 0 ||
+        !os::ModuleFileName(executable, error)) {
+        Trace("fast start: no classes noted");
+        return;
+    }
+    os::AppendToFile(arguments.c_str(), makerOptions.c_str(), makerOptions.Length());
+    // The job holds this start's lock until it is done; its java path and
+    // the job's name cannot hold a line end.
+    bool started = os::StartBackground(executable.c_str(), kJobVariable, (maker + "\n" + job).c_str());
+    Trace("fast start: %s the cache in the background", started ? "making" : "cannot make");
+}
+
+bool RunCacheJob() {
+    String value;
+    int lineEnd = os::ReadEnvironment(kJobVariable, value) ? value.Find('\n') : -1;
+    if (lineEnd < 0) return false;
+    String java = value.Left(lineEnd), job = value.Mid(lineEnd + 1);
+    // The start's VM may still write to the class list until that process ends.
+    os::WaitForInputEnd();
+    StringList arguments;
+    arguments.Append(String("@") + job + ".args");
+    unsigned long code = 0;
+    bool ran = os::RunProgram(java.c_str(), arguments, code);
+    String made = job + ".tmp";
+    unsigned long long size = 0, time = 0;
+    if (ran && code == 0 && os::FileStamp(made.c_str(), size, time) && size > 0) {
+        String cache = job + "-" + DigestText(size) + ".jsa";
+        Trace("fast start: made %s", os::RenameFile(made.c_str(), cache.c_str()) ? cache.c_str() : "nothing");
+    } else {
+        Trace("fast start: %s made no cache (%s %lu)", java.c_str(), ran ? "exit code" : "not started", code);
+        os::RemoveFile(made.c_str());
+    }
+    os::RemoveFile((job + ".args").c_str());
+    os::RemoveFile((job + ".classlist").c_str());
+    return true;
 }

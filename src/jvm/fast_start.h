@@ -10,9 +10,8 @@ struct LaunchState;
 
 enum class CacheKind : int {
     None,           // before Java 13, or a version that cannot be read
-    ExitArchive,    // 13-18: made by ArchiveClassesAtExit, read by SharedArchiveFile
-    AutoArchive,    // 19-24: the dynamic archive with AutoCreateSharedArchive
-    AotCache,       // 25 and later
+    ClassArchive,   // 13-23: a class data archive of the classes a start noted
+    LinkedArchive,  // 24 and later: the same with the classes kept linked
     SharedClasses,  // OpenJ9, which keeps its own cache
 };
 
@@ -29,11 +28,10 @@ bool MakeCacheFolder(String& folder);
 // With Fast Start=yes, the options that make or use the cache; whatever
 // fails only leaves them out, and the trace says why.
 void AddFastStartOptions(LaunchState& launcher, const String& iniPath);
-// Whether a line the running VM prints is about the cache this start makes, which Java
-// 25 assembles in a child java once the application is over: from its first
-// line, naming the temporary configuration, the VM's lines and the child's
-// output are kept from the user.
-bool IsFastStartLine(const char* line);
-// Once the VM is done: the cache this start made goes under its final name,
-// which records its size, so that a file cut short later is never handed over.
+// Once the VM is done: the making start hands the classes it noted to a
+// job in the background, this executable again, which holds its lock.
 void FinishFastStart();
+// In that job: waits for the start to end, has java make the archive, and
+// gives it its final name, which records its size, so that a file cut short
+// later is never handed over. False in any other process.
+bool RunCacheJob();

@@ -30,8 +30,6 @@ jint JNICALL PrintHook(FILE*, const char* format, va_list args) {
         while (shown > 0 && (line[shown - 1] == '\n' || line[shown - 1] == '\r')) --shown;
         Trace("vm: %.*s", shown, line);
     }
-    // Only once the VM runs: the user's own log names the cache at start-up too.
-    if (!creating && IsFastStartLine(line)) return length;
     if (!creating) {
         os::AppendToStandardError(line, length);
     } else if (vmWords.Length() < kMaxVmWords) {

@@ -4,6 +4,7 @@
 #include "instance/single_instance.h"
 #include "jre/locate_runtime.h"
 #include "jre/runtime_layout.h"
+#include "jvm/fast_start.h"
 #include "jvm/jvm.h"
 #include "launcher/command_line.h"
 #include "platform/os_files.h"
@@ -33,6 +34,7 @@ bool StartFramework(os::Handle module) {
 
 int RunLauncher(os::Handle module) {
     StartTrace();
+    if (RunCacheJob()) return 0;
     int runResult = -1;
     {
         Launcher launcher;

@@ -39,9 +39,18 @@ Handle ActiveWindow();
 // Writes the bytes to the process's standard error, when it has one.
 void AppendToStandardError(const char* text, int length);
 
-// Points the process's standard output and error at the null device, for
-// the processes it starts from now on too.
-void SilenceStandardStreams();
+// Starts the program in the background, with the variable set for it alone:
+// not waited for, its standard output and error on the null device, its
+// standard input open until this process ends (WaitForInputEnd), and holding
+// the lock TakeFileLock took, which goes when both have ended.
+bool StartBackground(const char* program, const char* variable, const char* value);
+// Runs the program with the arguments, none of which holds a quote or ends
+// in a backslash, its standard streams on the null device, and waits for
+// it; false when it could not be started.
+bool RunProgram(const char* program, const StringList& arguments, unsigned long& exitCode);
+// Returns when the standard input ends: the process that started this one
+// with StartBackground has ended.
+void WaitForInputEnd();
 
 // Total physical memory in bytes as GlobalMemoryStatus reports it (dwTotalPhys).
 unsigned long long TotalPhysicalMemory();

@@ -29,6 +29,7 @@ struct PlatformRules {
     const char* bundledRuntimeFolder;
     // The user's cache folder: below the first variable set, its folder.
     const char* cacheFolders[2][2];
+    const char* javaProgram;  // java without a window of its own, below a home
 };
 const PlatformRules& Rules();
 

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "jvm/arg_files.h"
 #include "jvm/fast_start.h"
 #include "jvm/jvm.h"
 #include "launcher/launcher.h"
 #include "support/fake_platform.h"
+#include "support/string_lists.h"
 
 namespace {
 
@@ -42,13 +44,37 @@ protected:
         for (int i = 0; i < launcher->vm.options.Count(); ++i) options.push_back(launcher->vm.options[i].c_str());
         return options;
     }
-    // What the VM writes at exit to the file it was given.
-    void VmWrites(const std::vector<std::string>& options, unsigned long long size) {
-        std::string last = options.back();
-        std::string path = last.substr(last.find('=') + 1);
-        fake.files.insert(path);
-        fake.stamps[path] = {size, 5};
-        launcher.reset();
+    // The making start ends having noted classes, and its job runs: java
+    // writes `size` bytes (none: no file) and exits with `code`.
+    void MakeInBackground(const std::vector<std::string>& making, unsigned long long size, unsigned long code = 0) {
+        std::string last = making.back();
+        ASSERT_TRUE(Starts(last, "-XX:DumpLoadedClassList=")) << last;
+        std::string classes = last.substr(last.find('=') + 1);
+        std::string job = classes.substr(0, classes.size() - strlen(".classlist"));
+        fake.files.insert(classes);
+        fake.stamps[classes] = {4000, 1};
+        size_t started = fake.backgroundStarts.size();
+        launcher.reset();  // the start's end
+        ASSERT_EQ(fake.backgroundStarts.size(), started + 1);
+        std::string start = fake.backgroundStarts.back();
+        // The job is this executable again, told the java and the job by a variable.
+        EXPECT_EQ(start, "C:\\App\\run.exe KINDLING_CACHE_JOB=C:\\jdk\\bin\\javaw.exe\n" + job);
+        fake.environment["KINDLING_CACHE_JOB"] = start.substr(start.find('=') + 1);
+        fake.waitedForInputEnd = false;
+        fake.programRuns = [&](const std::vector<std::string>& arguments) {
+            // Not before the start has ended: its VM writes the list until then.
+            EXPECT_TRUE(fake.waitedForInputEnd);
+            EXPECT_EQ(arguments, std::vector<std::string>{"@" + job + ".args"});
+            if (size) {
+                fake.files.insert(job + ".tmp");
+                fake.stamps[job + ".tmp"] = {size, 5};
+            }
+            return code;
+        };
+        EXPECT_TRUE(RunCacheJob());
+        fake.environment.erase("KINDLING_CACHE_JOB");
+        EXPECT_FALSE(fake.files.count(classes));
+        EXPECT_FALSE(fake.files.count(job + ".tmp"));
     }
     std::unique_ptr<Launcher> launcher;
 };
@@ -57,10 +83,9 @@ TEST_F(FastStartTest, CacheKindFollowsTheFeatureVersionAndVm) {
     struct Case { int feature; bool openJ9; CacheKind kind; };
     const Case cases[] = {
         {0, false, CacheKind::None},  {1, false, CacheKind::None},  {11, false, CacheKind::None},
-        {12, false, CacheKind::None}, {13, false, CacheKind::ExitArchive}, {18, false, CacheKind::ExitArchive},
-        {19, false, CacheKind::AutoArchive}, {24, false, CacheKind::AutoArchive}, {25, false, CacheKind::AotCache},
-        {31, false, CacheKind::AotCache}, {11, true, CacheKind::None}, {17, true, CacheKind::SharedClasses},
-        {25, true, CacheKind::SharedClasses},
+        {12, false, CacheKind::None}, {13, false, CacheKind::ClassArchive}, {23, false, CacheKind::ClassArchive},
+        {24, false, CacheKind::LinkedArchive}, {31, false, CacheKind::LinkedArchive}, {11, true, CacheKind::None},
+        {17, true, CacheKind::SharedClasses}, {25, true, CacheKind::SharedClasses},
     };
     for (const Case& c : cases) {
         JavaVersion version;
@@ -77,43 +102,44 @@ TEST_F(FastStartTest, OffLeavesTheOptionsAsTheyWere) {
     EXPECT_TRUE(fake.locksTaken.empty());
 }
 
-TEST_F(FastStartTest, MakingOptionsByVersion) {
-    struct Case { const char* release; std::vector<std::string> first, made; };
+TEST_F(FastStartTest, TheMakingStartNotesItsClassesInTheCacheFolder) {
+    struct Case { const char* release; bool baseArchive; const char* log; };
     const Case cases[] = {
-        {"JAVA_VERSION=\"13\"", {"-Xlog:cds*=off"}, {"-XX:ArchiveClassesAtExit="}},
-        {"JAVA_VERSION=\"17.0.2\"", {"-Xlog:cds*=off"}, {"-XX:ArchiveClassesAtExit="}},
-        {"JAVA_VERSION=\"21.0.1\"", {"-Xlog:cds*=off"}, {"-XX:+AutoCreateSharedArchive", "-XX:SharedArchiveFile="}},
-        {"JAVA_VERSION=\"25\"", {"-Xlog:aot*=off,cds*=off"},
-         {"-XX:AOTCacheOutput="}},
+        {"JAVA_VERSION=\"13\"", true, "-Xlog:cds*=off"},
+        {"JAVA_VERSION=\"17.0.2\"", true, "-Xlog:cds*=off"},
+        {"JAVA_VERSION=\"17\"", false, "-Xlog:cds*=off"},  // a jlinked runtime without an archive of its own
+        {"JAVA_VERSION=\"24\"", true, "-Xlog:cds*=off"},  // which knows no aot tag
+        {"JAVA_VERSION=\"25\"", true, "-Xlog:aot*=off,cds*=off"},
     };
     for (const Case& c : cases) {
-        Runtime(c.release);
+        Runtime(c.release, c.baseArchive);
         std::vector<std::string> options = Start();
-        ASSERT_EQ(options.size(), c.made.size() + 2) << c.release;
-        EXPECT_EQ(options[0], c.first[0]) << c.release;
+        ASSERT_EQ(options.size(), 3u) << c.release;
+        EXPECT_EQ(options[0], c.log) << c.release;
         EXPECT_EQ(options[1], std::string("-Djava.class.path=") + kJar);
-        for (size_t i = 0; i < c.made.size(); ++i) EXPECT_TRUE(Starts(options[2 + i], c.made[i])) << options[2 + i];
-        // Written under a temporary name in the application's folder, never beside the executable.
-        std::string written = options.back().substr(options.back().find('=') + 1);
+        EXPECT_TRUE(Starts(options[2], "-XX:DumpLoadedClassList=")) << options[2];
+        // In the application's folder, never beside the executable.
+        std::string written = options[2].substr(options[2].find('=') + 1);
         EXPECT_TRUE(Starts(written, kCache)) << written;
-        EXPECT_EQ(written.substr(written.size() - 4), ".tmp");
+        EXPECT_EQ(written.size(), strlen(kCache) + 17 + 16 + strlen(".classlist")) << written;
+        EXPECT_EQ(written.substr(written.size() - 10), ".classlist");
         FinishFastStart();
     }
 }
 
-TEST_F(FastStartTest, NothingForOldUnknownOrUnarchivedRuntimesNorOverTheUsersOwnSharing) {
-    struct Case { const char* release; bool baseArchive; const char* parameters; };
+TEST_F(FastStartTest, NothingForOldOrUnknownRuntimesNorOverTheUsersOwnSharing) {
+    struct Case { const char* release; const char* parameters; };
     const Case cases[] = {
-        {"JAVA_VERSION=\"11.0.2\"", true, ""},
-        {"JAVA_VERSION=\"1.8.0_301\"", true, ""},
-        {"IMPLEMENTOR=\"x\"", true, ""},
-        {"JAVA_VERSION=\"17\"", false, ""},  // a jlinked runtime without its own archive
-        {"JAVA_VERSION=\"17\"", true, "-Xshare:off"},
-        {"JAVA_VERSION=\"25\"", true, "-XX:AOTCache=mine.aot"},
-        {"JAVA_VERSION=\"21\"", true, "-XX:SharedArchiveFile=mine.jsa"},
+        {"JAVA_VERSION=\"11.0.2\"", ""},
+        {"JAVA_VERSION=\"1.8.0_301\"", ""},
+        {"IMPLEMENTOR=\"x\"", ""},
+        {"JAVA_VERSION=\"17\"", "-Xshare:off"},
+        {"JAVA_VERSION=\"25\"", "-XX:AOTCache=mine.aot"},
+        {"JAVA_VERSION=\"21\"", "-XX:SharedArchiveFile=mine.jsa"},
+        {"JAVA_VERSION=\"21\"", "-XX:ArchiveClassesAtExit=mine.jsa"},
     };
     for (const Case& c : cases) {
-        Runtime(c.release, c.baseArchive);
+        Runtime(c.release);
         fake.Ini()["Java Runtime Environment"]["Virtual Machine Parameters"] = c.parameters;
         std::vector<std::string> expected{std::string("-Djava.class.path=") + kJar};
         if (*c.parameters) expected.push_back(c.parameters);
@@ -131,10 +157,40 @@ TEST_F(FastStartTest, OpenJ9KeepsItsOwnCacheInTheFolder) {
     EXPECT_NE(options[1].find(",cacheDir=" + folder + ",nonFatal,silent"), std::string::npos) << options[1];
 }
 
-TEST_F(FastStartTest, TheMadeCacheIsUsedUntilItsSizeChanges) {
+TEST_F(FastStartTest, TheJobsJavaGetsWhatShapesTheArchiveAndNothingThatActs) {
+    // Quotes and backslashes in a path survive java's argfile rules; an
+    // agent, a log file or a recording would act again in the job.
+    const char* parameters =
+        "-Xmx512m -Dapp.name=x -javaagent:agent.jar -Xlog:gc:file=gc.log -XX:StartFlightRecording=filename=r.jfr "
+        "-XX:+UseSerialGC -XX:ObjectAlignmentInBytes=16 --add-modules=java.sql \"-Dq=a\\\"b\" --enable-preview";
+    struct Case { const char* release; bool linked; };
+    const Case cases[] = {{"JAVA_VERSION=\"17.0.2\"", false}, {"JAVA_VERSION=\"25.0.1\"", true}};
+    for (const Case& c : cases) {
+        Runtime(c.release);
+        fake.Ini()["Java Runtime Environment"]["Virtual Machine Parameters"] = parameters;
+        fake.Ini()["Class Path"]["Class Path"] = "C:\\My \"App\"\\app.jar";
+        std::vector<std::string> making = Start();
+        std::string classes = making.back().substr(making.back().find('=') + 1);
+        std::string job = classes.substr(0, classes.size() - strlen(".classlist"));
+        fake.files.insert(classes);
+        fake.stamps[classes] = {10, 1};
+        FinishFastStart();
+        StringList words;
+        SplitArgFile(fake.appendedFiles[job + ".args"].c_str(), words);
+        std::vector<std::string> expected = {"-Xshare:dump", "-XX:SharedClassListFile=" + classes,
+                                             "-XX:SharedArchiveFile=" + job + ".tmp",
+                                             "-Djava.class.path=C:\\My \"App\"\\app.jar", "-Xmx512m",
+                                             "-XX:+UseSerialGC", "-XX:ObjectAlignmentInBytes=16",
+                                             "--add-modules=java.sql", "--enable-preview"};
+        if (c.linked) expected.push_back("-XX:+AOTClassLinking");
+        EXPECT_EQ(Strings(words), expected) << c.release;
+    }
+}
+
+TEST_F(FastStartTest, TheJobNamesTheArchiveByItsSizeAndTheNextStartUsesIt) {
     std::vector<std::string> making = Start();
     ASSERT_EQ(fake.locksTaken.size(), 1u);
-    VmWrites(making, 0x2100);
+    MakeInBackground(making, 0x2100);
     ASSERT_EQ(fake.renames.size(), 1u);
     std::vector<std::string> using_ = Start();
     ASSERT_EQ(using_.size(), 3u);
@@ -145,26 +201,58 @@ TEST_F(FastStartTest, TheMadeCacheIsUsedUntilItsSizeChanges) {
     std::string cache = using_[2].substr(using_[2].find('=') + 1);
     fake.stamps[cache].first = 0x1000;
     std::vector<std::string> again = Start();
-    EXPECT_TRUE(Starts(again.back(), "-XX:ArchiveClassesAtExit=")) << again.back();
+    EXPECT_TRUE(Starts(again.back(), "-XX:DumpLoadedClassList=")) << again.back();
     EXPECT_FALSE(fake.files.count(cache));
-    // The VM wrote nothing: nothing is renamed.
-    FinishFastStart();
-    EXPECT_EQ(fake.renames.size(), 1u);
 }
 
-TEST_F(FastStartTest, TheVmsLinesFromTheCachesAssemblyOnAreKeptFromTheUser) {
-    EXPECT_FALSE(IsFastStartLine("Temporary AOTConfiguration recorded: x.tmp.config\n"));  // not making
-    Runtime("JAVA_VERSION=\"25.0.1\"");
-    std::vector<std::string> making = Start();
-    std::string temporary = making.back().substr(making.back().find('=') + 1);
-    EXPECT_FALSE(IsFastStartLine("OpenJDK 64-Bit Server VM warning: Sharing is only supported for boot loader\n"));
-    EXPECT_FALSE(IsFastStartLine(("no config: " + temporary + "\n").c_str()));
-    for (const char* piece : {"[0.006s]", "[info]", "[aot]", " "}) EXPECT_FALSE(IsFastStartLine(piece));
-    EXPECT_FALSE(IsFastStartLine(("Writing binary AOTConfiguration file: " + temporary + ".config\n").c_str()));
-    EXPECT_FALSE(fake.streamsSilenced);
-    EXPECT_TRUE(IsFastStartLine(("Temporary AOTConfiguration recorded: " + temporary + ".config\n").c_str()));
-    EXPECT_TRUE(fake.streamsSilenced);
-    EXPECT_TRUE(IsFastStartLine("Launching child process java to assemble AOT cache\n"));
+TEST_F(FastStartTest, AJobWhoseJavaFailsLeavesNoCache) {
+    struct Case { const char* name; unsigned long long size; unsigned long code; bool started; };
+    const Case cases[] = {
+        {"java failed", 0x2000, 1, true},
+        {"java wrote nothing", 0, 0, true},
+        {"java cannot be started", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        fake.renames.clear();
+        std::vector<std::string> making = Start();
+        if (c.started) {
+            MakeInBackground(making, c.size, c.code);
+        } else {
+            fake.programRuns = nullptr;
+            launcher.reset();
+            FinishFastStart();
+            fake.environment["KINDLING_CACHE_JOB"] = "C:\\jdk\\bin\\javaw.exe\nC:\\cache\\job";
+            EXPECT_TRUE(RunCacheJob());
+            fake.environment.erase("KINDLING_CACHE_JOB");
+        }
+        EXPECT_TRUE(fake.renames.empty()) << c.name;
+        EXPECT_TRUE(Starts(Start().back(), "-XX:DumpLoadedClassList=")) << c.name;
+    }
+    // Any other process is no job, whatever its environment.
+    for (const char* value : {"", "C:\\jdk\\bin\\javaw.exe"}) {
+        fake.environment["KINDLING_CACHE_JOB"] = value;
+        size_t runs = fake.programsRun.size();
+        EXPECT_FALSE(RunCacheJob()) << value;
+        EXPECT_EQ(fake.programsRun.size(), runs);
+    }
+}
+
+TEST_F(FastStartTest, NoJobWithoutNotedClassesOrWhenItCannotStart) {
+    struct Case { const char* name; bool noted; bool fails; };
+    const Case cases[] = {{"the VM noted nothing", false, false}, {"the job cannot start", true, true}};
+    for (const Case& c : cases) {
+        std::vector<std::string> making = Start();
+        std::string classes = making.back().substr(making.back().find('=') + 1);
+        if (c.noted) {
+            fake.files.insert(classes);
+            fake.stamps[classes] = {10, 1};
+        }
+        fake.backgroundFails = c.fails;
+        launcher.reset();
+        FinishFastStart();
+        EXPECT_TRUE(fake.backgroundStarts.empty()) << c.name;
+        fake.backgroundFails = false;
+    }
 }
 
 TEST_F(FastStartTest, WhileAnotherStartMakesItThisOneRunsWithout) {
@@ -177,11 +265,11 @@ TEST_F(FastStartTest, WhileAnotherStartMakesItThisOneRunsWithout) {
 }
 
 TEST_F(FastStartTest, ANewCacheRemovesTheApplicationsOthers) {
-    VmWrites(Start(), 0x3000);
+    MakeInBackground(Start(), 0x3000);
     std::string old = fake.renames.at(0).substr(fake.renames.at(0).find(" > ") + 3);
     fake.stamps[kJar] = {1001, 77};  // the jar was replaced
     std::vector<std::string> making = Start();
-    EXPECT_TRUE(Starts(making.back(), "-XX:ArchiveClassesAtExit=")) << making.back();
+    EXPECT_TRUE(Starts(making.back(), "-XX:DumpLoadedClassList=")) << making.back();
     EXPECT_FALSE(fake.files.count(old));
     EXPECT_NE(std::find(fake.removals.begin(), fake.removals.end(), old), fake.removals.end());
 }

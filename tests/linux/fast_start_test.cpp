@@ -1,7 +1,9 @@
 // Fast Start end to end with the real JDK under test (KINDLING_TEST_JDK): the
-// cache is made by the first start and used by the next, and whatever goes
-// wrong with it, the application still runs and prints what it prints.
+// first start notes its classes, a job in the background makes the cache,
+// the next start uses it, and whatever goes wrong with it, the application
+// still runs and prints what it prints.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -80,11 +82,21 @@ protected:
                                         << "\n[Application]\nFast Start=" << (fastStart ? "yes" : "no")
                                         << "\n[Class Path]\nClass Path=app.jar\n";
     }
-    // The VM's log option, whose lines the trace keeps.
-    std::string VmLog() const { return feature >= 25 ? "-Xlog:aot" : "-Xlog:cds"; }
-    // What the VM says when it maps the cache this launcher made.
-    std::string UsedLine() const {
-        return feature >= 25 ? "vm: Using AOT-linked classes: true" : "vm: Mapped dynamic region #0";
+    // What the VM says, asked with -Xlog:cds, when it opens the cache.
+    std::string UsedLine(const fs::path& cache) const {
+        return (feature >= 25 ? "vm: Opened shared archive file " : "vm: Opened archive ") + cache.string() + ".";
+    }
+    // Waits for the jobs the starts left in the background: each holds its
+    // make-lock until it is done.
+    void Settle() {
+        if (!fs::exists(cache)) return;
+        for (const auto& entry : fs::recursive_directory_iterator(cache)) {
+            if (entry.path().extension() != ".lock") continue;
+            int lock = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(lock, 0) << entry.path();
+            EXPECT_EQ(flock(lock, LOCK_EX), 0);
+            close(lock);
+        }
     }
 
     // A start in the background; `name` keeps its output and trace apart.
@@ -119,8 +131,11 @@ protected:
         outcome.err = ReadText(root / (name + ".err"));
         return outcome;
     }
+    // A start, and the job it may have left.
     Outcome Run(const std::string& name, const std::vector<std::string>& args = {"streams"}) {
-        return Collect(name, Start(name, args));
+        Outcome outcome = Collect(name, Start(name, args));
+        Settle();
+        return outcome;
     }
     std::string Trace(const std::string& name) { return ReadText(root / (name + ".trace")); }
     // The caches made, below the user's cache folder (not those being made).
@@ -128,8 +143,7 @@ protected:
         std::vector<fs::path> found;
         if (!fs::exists(cache)) return found;
         for (const auto& entry : fs::recursive_directory_iterator(cache)) {
-            std::string kind = entry.path().extension().string();
-            if (entry.is_regular_file() && (kind == ".jsa" || kind == ".aot")) found.push_back(entry.path());
+            if (entry.is_regular_file() && entry.path().extension() == ".jsa") found.push_back(entry.path());
         }
         return found;
     }
@@ -154,19 +168,28 @@ protected:
 };
 
 TEST_F(FastStartTest, TheFirstStartMakesTheCacheAndTheNextUsesIt) {
-    WriteIni("Probe", VmLog());
+    WriteIni("Probe", feature >= 25 ? "-Xlog:cds -Xlog:aot" : "-Xlog:cds");
     ASSERT_EQ(Run("first").exitCode, 0);
     std::vector<fs::path> made = Caches();
     ASSERT_EQ(made.size(), 1u) << Trace("first");
-    // <digest of the inputs>-<size it was made with, hex>.<kind>
+    // <digest of the inputs>-<size it was made with, hex>.jsa
     std::string name = made[0].filename().string();
     EXPECT_EQ(name.size(), 16 + 1 + 16 + 4) << name;
-    EXPECT_EQ(name.substr(name.size() - 4), feature >= 25 ? ".aot" : ".jsa");
     EXPECT_EQ(std::stoull(name.substr(17, 16), nullptr, 16), fs::file_size(made[0]));
-    EXPECT_NE(Trace("first").find("fast start: making"), std::string::npos);
+    // The job, the executable again, traces to the same file; the list and the job's options are gone.
+    EXPECT_NE(Trace("first").find("fast start: noting the classes"), std::string::npos);
+    EXPECT_NE(Trace("first").find("fast start: made " + made[0].string()), std::string::npos) << Trace("first");
+    for (const auto& entry : fs::directory_iterator(made[0].parent_path())) {
+        std::string kind = entry.path().extension().string();
+        EXPECT_TRUE(kind == ".jsa" || kind == ".lock") << entry.path();
+    }
     ASSERT_EQ(Run("second").exitCode, 0);
     EXPECT_NE(Trace("second").find("fast start: using " + made[0].string()), std::string::npos) << Trace("second");
-    EXPECT_NE(Trace("second").find(UsedLine()), std::string::npos) << Trace("second");
+    EXPECT_NE(Trace("second").find(UsedLine(made[0])), std::string::npos) << Trace("second");
+    // 24 and later keep the classes linked.
+    if (feature >= 25) {
+        EXPECT_NE(Trace("second").find("vm: Using AOT-linked classes: true"), std::string::npos) << Trace("second");
+    }
     EXPECT_EQ(Caches(), made);
     ExpectNothingBesideTheExecutable();
 }
@@ -258,7 +281,7 @@ TEST_F(FastStartTest, TwoStartsAtOnceWriteOneCache) {
     char ready[6] = "";
     ASSERT_EQ(read(output[0], ready, 6), 6);
     EXPECT_EQ(std::string(ready, 6), "ready\n");
-    Outcome second = Run("second", {});
+    Outcome second = Collect("second", Start("second", {}));  // the first still holds the lock
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_EQ(second.out, "ready\n");
     EXPECT_NE(Trace("second").find("another start is making the cache"), std::string::npos) << Trace("second");
@@ -267,12 +290,14 @@ TEST_F(FastStartTest, TwoStartsAtOnceWriteOneCache) {
     close(input[1]);
     EXPECT_EQ(Wait(first), 0);
     close(output[0]);
+    Settle();
     EXPECT_EQ(Caches().size(), 1u);
     // Two started together: one makes it, both run, and one cache is left.
     WriteIni("Probe", "");
     fs::remove_all(cache);
     pid_t a = Start("a", {"streams"}), b = Start("b", {"streams"});
     Outcome outcomeA = Collect("a", a), outcomeB = Collect("b", b);
+    Settle();
     EXPECT_EQ(outcomeA, (Outcome{0, "to out\n", "to err\n"}));
     EXPECT_EQ(outcomeB, (Outcome{0, "to out\n", "to err\n"}));
     EXPECT_EQ(Caches().size(), 1u);

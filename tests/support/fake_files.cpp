@@ -104,6 +104,7 @@ bool RenameFile(const char* from, const char* to) {
 bool RemoveFile(const char* path) {
     Fake().removals.push_back(path);
     Fake().stamps.erase(path);
+    Fake().appendedFiles.erase(path);
     return Fake().files.erase(path) > 0;
 }
 

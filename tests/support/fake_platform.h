@@ -99,7 +99,15 @@ struct FakeSystem {
     std::set<std::string> unmakeableFolders;
     std::set<std::string> locksHeldElsewhere;
     std::vector<std::string> locksTaken, renames, removals;
-    bool streamsSilenced = false;  // SilenceStandardStreams
+    // StartBackground: "program VARIABLE=value" of each start; it fails while
+    // backgroundFails is set.
+    std::vector<std::string> backgroundStarts;
+    bool backgroundFails = false;
+    // RunProgram: each call's program and arguments, space-separated; the
+    // program's work (called with its arguments) and its exit code.
+    std::vector<std::string> programsRun;
+    std::function<unsigned long(const std::vector<std::string>&)> programRuns;
+    bool waitedForInputEnd = false;  // WaitForInputEnd
     std::string currentDir = "C:\\Work";  // what relative paths are made absolute against
     std::map<std::string, std::string> appendedFiles;  // AppendToFile, by path
     std::string standardError;  // what reached the process's standard error

@@ -77,8 +77,26 @@ void ShowMessageBox(Handle owner, const char* text, const char* caption, unsigne
 
 Handle ActiveWindow() { return Fake().activeWindow; }
 
-// Recorded; a child process under test (echoBoxes) also writes it to its real stderr.
-void SilenceStandardStreams() { Fake().streamsSilenced = true; }
+bool StartBackground(const char* program, const char* variable, const char* value) {
+    if (Fake().backgroundFails) return false;
+    Fake().backgroundStarts.push_back(std::string(program) + " " + variable + "=" + value);
+    return true;
+}
+
+bool RunProgram(const char* program, const StringList& arguments, unsigned long& exitCode) {
+    std::vector<std::string> all;
+    std::string line = program;
+    for (int i = 0; i < arguments.Count(); ++i) {
+        all.push_back(arguments[i].c_str());
+        line += std::string(" ") + arguments[i].c_str();
+    }
+    Fake().programsRun.push_back(line);
+    if (!Fake().programRuns) return false;
+    exitCode = Fake().programRuns(all);
+    return true;
+}
+
+void WaitForInputEnd() { Fake().waitedForInputEnd = true; }
 
 void AppendToStandardError(const char* text, int length) {
     Fake().standardError.append(text, static_cast<size_t>(length));

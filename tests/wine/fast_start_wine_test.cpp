@@ -1,6 +1,7 @@
 // Fast Start in the real executable, against the JVM double: the options it
-// receives for runtimes of each version, and the cache folder in
-// LOCALAPPDATA. The double writes no cache: the test puts one where the VM would.
+// receives for runtimes of each version, the cache folder in LOCALAPPDATA,
+// and the job in the background that makes the cache with the runtime's
+// javaw.exe (this program as a probe, which writes what -Xshare:dump would).
 #include <windows.h>
 
 #include <string>
@@ -31,8 +32,6 @@ protected:
     void SetUp() override {
         runtime = java.Path() + "\\jre";
         ASSERT_TRUE(InstallFakeJvm(runtime)) << FakeJvm();
-        // The runtime's own class data archive, which the dynamic archives build on.
-        WriteFileBytes(runtime + "\\bin\\client\\classes.jsa", "");
         ASSERT_TRUE(CopyProgram(KindlingExe(), app / "run.exe"));
         SetEnvironmentVariableA("KINDLING_FAKEJVM_SCRIPT", (java / "world.txt").c_str());
         SetEnvironmentVariableA("LOCALAPPDATA", local.Path().c_str());
@@ -44,6 +43,8 @@ protected:
     void TearDown() override {
         SetEnvironmentVariableA("KINDLING_FAKEJVM_SCRIPT", nullptr);
         SetEnvironmentVariableA("LOCALAPPDATA", nullptr);
+        SetEnvironmentVariableA("KINDLING_PROBE", nullptr);
+        SetEnvironmentVariableA("KINDLING_PROBE_OUT", nullptr);
     }
     std::vector<std::string> Options(const std::string& version) {
         WriteFileBytes(runtime + "\\release", "IMPLEMENTOR=\"test\"\nJAVA_VERSION=\"" + version + "\"\n");
@@ -64,14 +65,28 @@ protected:
     std::string runtime;
 };
 
+// Waits until the file is gone, on the folder's change notifications.
+bool AwaitGone(const std::string& path) {
+    std::string folder = path.substr(0, path.rfind('\\'));
+    HANDLE change = FindFirstChangeNotificationA(folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+    if (change == INVALID_HANDLE_VALUE) return false;
+    bool gone = false;
+    while (!(gone = GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)) {
+        // A guard against a hang, not a pace: each change wakes the loop.
+        if (WaitForSingleObject(change, 60000) != WAIT_OBJECT_0 || !FindNextChangeNotification(change)) break;
+    }
+    FindCloseChangeNotification(change);
+    return gone;
+}
+
 TEST_F(FastStart, TheOptionsByTheRuntimesVersion) {
     const std::string classPath = "-Djava.class.path=lib\\app.jar";
     struct Case { const char* version; std::vector<std::string> options; };
     const Case cases[] = {
         {"11.0.2", {classPath}},
-        {"17.0.9", {"-Xlog:cds*=off", classPath, "-XX:ArchiveClassesAtExit="}},
-        {"21.0.1", {"-Xlog:cds*=off", classPath, "-XX:+AutoCreateSharedArchive", "-XX:SharedArchiveFile="}},
-        {"25", {"-Xlog:aot*=off,cds*=off", classPath, "-XX:AOTCacheOutput="}},
+        {"17.0.9", {"-Xlog:cds*=off", classPath, "-XX:DumpLoadedClassList="}},
+        {"21.0.1", {"-Xlog:cds*=off", classPath, "-XX:DumpLoadedClassList="}},
+        {"25", {"-Xlog:aot*=off,cds*=off", classPath, "-XX:DumpLoadedClassList="}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> options = Options(c.version);
@@ -80,32 +95,46 @@ TEST_F(FastStart, TheOptionsByTheRuntimesVersion) {
         const std::string& last = options.back();
         EXPECT_TRUE(Starts(last, c.options.back())) << last;
         if (c.options.size() == 1) continue;
-        // <LOCALAPPDATA>\Kindling\cache\<application>\<inputs>.tmp
+        // <LOCALAPPDATA>\Kindling\cache\<application>\<inputs>.classlist
         std::string written = last.substr(last.find('=') + 1);
         EXPECT_TRUE(Starts(written, CacheRoot())) << written;
-        EXPECT_EQ(written.size(), CacheRoot().size() + 16 + 1 + 16 + 4) << written;
-        EXPECT_EQ(written.substr(written.size() - 4), ".tmp");
+        EXPECT_EQ(written.size(), CacheRoot().size() + 16 + 1 + 16 + 10) << written;
+        EXPECT_EQ(written.substr(written.size() - 10), ".classlist");
+        // No java in this runtime: the job could not make it, and cleaned up.
+        std::string job = written.substr(0, written.size() - 10);
+        ASSERT_TRUE(AwaitGone(job + ".lock")) << job;
+        EXPECT_EQ(FilesIn(written.substr(0, written.rfind('\\'))), std::vector<std::string>{}) << c.version;
     }
-    // The lock went with the process; nothing was written beside the executable.
+    // Nothing was written beside the executable.
     EXPECT_EQ(FilesIn(app.Path()), (std::vector<std::string>{"run.exe", "run.ini"}));
 }
 
-TEST_F(FastStart, AMadeCacheIsUsedAndAHeldLockLeavesItToItsHolder) {
+TEST_F(FastStart, TheJobMakesTheCacheTheNextStartUsesAndAHeldLockLeavesItToItsHolder) {
+    ASSERT_TRUE(CopyProgram(ThisExe(), runtime + "\\bin\\javaw.exe"));
+    SetEnvironmentVariableA("KINDLING_PROBE", "java");
+    SetEnvironmentVariableA("KINDLING_PROBE_OUT", (java / "java.txt").c_str());
     std::vector<std::string> making = Options("25.0.1");
     ASSERT_FALSE(making.empty());
-    std::string temporary = making.back().substr(making.back().find('=') + 1);
-    std::string name = temporary.substr(0, temporary.size() - 4);
-    // The make-lock went with the process that held it.
-    EXPECT_EQ(GetFileAttributesA((name + ".lock").c_str()), INVALID_FILE_ATTRIBUTES);
-    // What the launcher renames the VM's file to once the VM is done.
-    std::string made = name + "-0000000000000005.aot";
-    WriteFileBytes(made, "12345");
+    std::string classes = making.back().substr(making.back().find('=') + 1);
+    std::string job = classes.substr(0, classes.size() - 10);
+    // The job holds the make-lock, deleted when its last handle closes.
+    ASSERT_TRUE(AwaitGone(job + ".lock"));
+    SetEnvironmentVariableA("KINDLING_PROBE", nullptr);
+    SetEnvironmentVariableA("KINDLING_PROBE_OUT", nullptr);
+    EXPECT_EQ(ReadFileBytes(java / "java.txt"), "-Xshare:dump\n-XX:SharedClassListFile=" + classes +
+                                                    "\n-XX:SharedArchiveFile=" + job +
+                                                    ".tmp\n-Djava.class.path=lib\\app.jar\n-XX:+AOTClassLinking\n");
+    // Named by its size; the list and the options went with the job.
+    std::string made = job + "-0000000000000022.jsa";
+    EXPECT_EQ(ReadFileBytes(made), "archive of java/lang/Object id: 0\n");
+    std::string folder = job.substr(0, job.rfind('\\'));
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{made.substr(folder.size() + 1)});
     std::vector<std::string> using_ = Options("25.0.1");
     ASSERT_FALSE(using_.empty());
-    EXPECT_EQ(using_.back(), "-XX:AOTCache=" + made);
+    EXPECT_EQ(using_.back(), "-XX:SharedArchiveFile=" + made);
     // Another start holds the make-lock: this one neither makes nor uses a cache.
     DeleteFileA(made.c_str());
-    HANDLE lock = CreateFileA((name + ".lock").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+    HANDLE lock = CreateFileA((job + ".lock").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
     std::vector<std::string> held = Options("25.0.1");
     CloseHandle(lock);

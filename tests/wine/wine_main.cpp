@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "config/configuration.h"
+#include "jvm/arg_files.h"
 #include "launcher/command_line.h"
 #include "launcher/launcher.h"
+#include "wine_support.h"
 
 namespace {
 
@@ -50,6 +52,26 @@ int SendCtrlC(const char* pid) {
     return GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) ? 0 : 5;
 }
 
+// The runtime's java for Fast Start's job: given "@file", it does what
+// java -Xshare:dump does with those options, writing the archive they name
+// from the class list they name, and reports the options it read.
+int FakeJava(int argc, char** argv) {
+    if (argc != 2 || argv[1][0] != '@') return 4;
+    StringList words;
+    SplitArgFile(ReadFileBytes(argv[1] + 1).c_str(), words);
+    std::string report, classes, archive;
+    for (int i = 0; i < words.Count(); ++i) {
+        std::string word = words[i].c_str();
+        report += word + "\n";
+        if (word.rfind("-XX:SharedClassListFile=", 0) == 0) classes = ReadFileBytes(word.substr(word.find('=') + 1));
+        if (word.rfind("-XX:SharedArchiveFile=", 0) == 0) archive = word.substr(word.find('=') + 1);
+    }
+    if (const char* out = getenv("KINDLING_PROBE_OUT")) WriteFileBytes(out, report);
+    if (classes.empty() || archive.empty()) return 1;
+    WriteFileBytes(archive, "archive of " + classes);
+    return 0;
+}
+
 int RunProbeMode(const char* mode) {
     if (std::string(mode) == "ctrl-c") return SendCtrlC(getenv("KINDLING_PROBE_PID"));
     std::string report;
@@ -71,7 +93,9 @@ int RunProbeMode(const char* mode) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const char* mode = getenv("KINDLING_PROBE")) return RunProbeMode(mode);
+    if (const char* mode = getenv("KINDLING_PROBE")) {
+        return std::string(mode) == "java" ? FakeJava(argc, argv) : RunProbeMode(mode);
+    }
     // The machine's own JAVA_HOME must not take part in the runtime search.
     SetEnvironmentVariableA("JAVA_HOME", nullptr);
     testing::InitGoogleTest(&argc, argv);

@@ -66,7 +66,11 @@ String NormalizedPath(const String& path) {
     return normalized.IsEmpty() ? String("/") : normalized;
 }
 
+int heldLock = -1;
+
 }  // namespace
+
+int HeldLockDescriptor() { return heldLock; }
 
 namespace os {
 
@@ -150,7 +154,10 @@ bool TakeFileLock(const char* path) {
     // process ends, even inside the VM's exit.
     int descriptor = OpenRegularFile(path, O_RDWR | O_CREAT);
     if (descriptor < 0) return false;
-    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) return true;
+    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+        heldLock = descriptor;
+        return true;
+    }
     close(descriptor);
     return false;
 }

@@ -14,3 +14,5 @@ void StartPosixProcess(int argc, char** argv);
 void WriteToStandardError(const char* text, int length);
 // Every byte to the descriptor, through interruptions; stops at an error.
 void WriteToDescriptor(int descriptor, const char* text, unsigned long length);
+// The descriptor of the lock TakeFileLock holds, or -1.
+int HeldLockDescriptor();

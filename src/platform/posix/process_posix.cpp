@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "framework/kstring.h"
@@ -17,6 +18,20 @@ namespace {
 
 int processArgumentCount = 0;
 char** processArguments = nullptr;
+
+// In a child between fork and exec, async-signal-safe calls only: the
+// standard input from `input` (else the null device), the output and error
+// on the null device, `keep` as descriptor 3, and every other one closed.
+void SetChildDescriptors(int input, int keep) {
+    if (input >= 0) input = fcntl(input, F_DUPFD, 10);
+    if (keep >= 0) keep = fcntl(keep, F_DUPFD, 10);
+    int null = open("/dev/null", O_RDWR);
+    dup2(input >= 0 ? input : null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (keep >= 0) dup2(keep, 3);
+    close_range(keep >= 0 ? 4 : 3, ~0U, 0);
+}
 
 }  // namespace
 
@@ -123,12 +138,68 @@ Handle ActiveWindow() { return nullptr; }
 
 void AppendToStandardError(const char* text, int length) { WriteToStandardError(text, length); }
 
-void SilenceStandardStreams() {
-    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null < 0) return;
-    dup2(null, 1);
-    dup2(null, 2);
-    close(null);
+bool StartBackground(const char* program, const char* variable, const char* value) {
+    int input[2];
+    if (pipe2(input, O_CLOEXEC) != 0) return false;
+    // Everything the child needs is made before fork.
+    String setting = String(variable) + "=" + value;
+    int count = 0;
+    while (environ[count]) ++count;
+    char** environment = static_cast<char**>(malloc(sizeof(char*) * static_cast<size_t>(count + 2)));
+    if (!environment) {
+        close(input[0]);
+        close(input[1]);
+        return false;
+    }
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        if (strncmp(environ[i], setting.c_str(), strlen(variable) + 1) != 0) environment[kept++] = environ[i];
+    }
+    environment[kept++] = const_cast<char*>(setting.c_str());
+    environment[kept] = nullptr;
+    char* arguments[] = {const_cast<char*>(program), nullptr};
+    pid_t child = fork();
+    if (child == 0) {
+        setsid();  // out of the launcher's session: its terminal's signals spare the job
+        SetChildDescriptors(input[0], HeldLockDescriptor());
+        execve(program, arguments, environment);
+        _exit(127);
+    }
+    free(environment);
+    close(input[0]);
+    // The write end stays open, and so the child's input, until this process ends.
+    if (child < 0) close(input[1]);
+    return child > 0;
+}
+
+bool RunProgram(const char* program, const StringList& arguments, unsigned long& exitCode) {
+    char** argv = static_cast<char**>(malloc(sizeof(char*) * static_cast<size_t>(arguments.Count() + 2)));
+    if (!argv) return false;
+    argv[0] = const_cast<char*>(program);
+    for (int i = 0; i < arguments.Count(); ++i) argv[i + 1] = const_cast<char*>(arguments[i].c_str());
+    argv[arguments.Count() + 1] = nullptr;
+    pid_t child = fork();
+    if (child == 0) {
+        SetChildDescriptors(-1, -1);
+        execv(program, argv);
+        _exit(127);
+    }
+    free(argv);
+    if (child < 0) return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    exitCode = WIFEXITED(status) ? static_cast<unsigned long>(WEXITSTATUS(status)) : 128UL + WTERMSIG(status);
+    return true;
+}
+
+void WaitForInputEnd() {
+    char buffer[256];
+    for (;;) {
+        ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got == 0 || (got < 0 && errno != EINTR)) return;
+    }
 }
 
 unsigned long long TotalPhysicalMemory() {

@@ -21,4 +21,5 @@ const os::PlatformRules kPosixRules = {
     "System error: %s (errno = %d).\n",
     "runtime/",
     {{"XDG_CACHE_HOME", "kindling"}, {"HOME", ".cache/kindling"}},
+    "bin/java",
 };

@@ -185,10 +185,14 @@ bool FileStamp(const char* path, unsigned long long& size, unsigned long long& t
 
 bool TakeFileLock(const char* path) {
     // Shared with no one and never closed: the system closes it, and so
-    // deletes the file, when the process ends.
+    // deletes the file, when the process ends (and a StartBackground child).
     WideName name(path);
-    return name.Text() && CreateFileW(name.Text(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
-                                      FILE_FLAG_DELETE_ON_CLOSE, nullptr) != INVALID_HANDLE_VALUE;
+    HANDLE lock = name.Text() ? CreateFileW(name.Text(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                                            FILE_FLAG_DELETE_ON_CLOSE, nullptr)
+                              : INVALID_HANDLE_VALUE;
+    if (lock == INVALID_HANDLE_VALUE) return false;
+    win32::heldLock = lock;
+    return true;
 }
 
 bool RenameFile(const char* from, const char* to) {

@@ -6,6 +6,9 @@
 namespace os {
 namespace win32 {
 
+// The handle of the lock TakeFileLock holds, or null.
+extern void* heldLock;
+
 // The full path of a loaded module (null: the executable), whatever its length.
 bool ModulePath(void* module, String& path, unsigned long& error);
 

@@ -12,7 +12,82 @@
 using os::win32::NarrowInto;
 using os::win32::WideName;
 
+namespace {
+
+// A child process with its standard output and error on the null device.
+struct StartedProcess {
+    StartedProcess(SECURITY_ATTRIBUTES& inherited, HANDLE input) {
+        null = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                           OPEN_EXISTING, 0, nullptr);
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = input ? input : null;
+        startup.hStdOutput = null;
+        startup.hStdError = null;
+    }
+    ~StartedProcess() {
+        if (null != INVALID_HANDLE_VALUE) CloseHandle(null);
+        if (process) CloseHandle(process);
+    }
+    // The command line quotes each part: paths hold no quote and end in no
+    // backslash. A null environment is this process's.
+    bool Start(const char* program, const StringList* arguments, DWORD creation, wchar_t* environment = nullptr) {
+        if (null == INVALID_HANDLE_VALUE) return false;
+        String line = String("\"") + program + "\"";
+        for (int i = 0; arguments && i < arguments->Count(); ++i) line += String(" \"") + (*arguments)[i] + "\"";
+        WideName wideProgram(program, false), wideLine(line.c_str(), false);
+        PROCESS_INFORMATION started;
+        if (!wideProgram.Text() || !wideLine.Text() ||
+            !CreateProcessW(wideProgram.Text(), const_cast<wchar_t*>(wideLine.Text()), nullptr, nullptr, TRUE,
+                            creation | CREATE_UNICODE_ENVIRONMENT, environment, nullptr, &startup, &started)) {
+            return false;
+        }
+        CloseHandle(started.hThread);
+        process = started.hProcess;
+        return true;
+    }
+
+    HANDLE null = INVALID_HANDLE_VALUE;
+    HANDLE process = nullptr;
+    STARTUPINFOW startup = {};
+};
+
+// This process's environment without `name` and with name=value at its end,
+// as CreateProcessW takes it; null when memory runs out. Made for the child
+// alone: a process the VM starts meanwhile must not inherit the variable.
+wchar_t* EnvironmentWith(const char* name, const char* value) {
+    String setting = String(name) + "=" + value;
+    WideName wideSetting(setting.c_str(), false);
+    wchar_t* current = GetEnvironmentStringsW();
+    if (!wideSetting.Text() || !current) return nullptr;
+    int units = 0, settingUnits = lstrlenW(wideSetting.Text()) + 1;
+    while (current[units]) units += lstrlenW(current + units) + 1;
+    wchar_t* block = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, (units + settingUnits + 1) * sizeof(wchar_t)));
+    int length = 0;
+    for (int at = 0; block && at < units; at += lstrlenW(current + at) + 1) {
+        int entry = lstrlenW(current + at) + 1;
+        // The same name in any case: the name is ASCII.
+        int i = 0;
+        while (name[i] && (current[at + i] | 0x20) == (name[i] | 0x20)) ++i;
+        if (name[i] || current[at + i] != L'=') {
+            CopyMemory(block + length, current + at, entry * sizeof(wchar_t));
+            length += entry;
+        }
+    }
+    FreeEnvironmentStringsW(current);
+    if (!block) return nullptr;
+    CopyMemory(block + length, wideSetting.Text(), settingUnits * sizeof(wchar_t));
+    block[length + settingUnits] = L'\0';
+    return block;
+}
+
+}  // namespace
+
 namespace os {
+
+namespace win32 {
+void* heldLock = nullptr;
+}  // namespace win32
 
 const char* CommandLine() {
     // The wide line: the ANSI one has lost every character outside the code page.
@@ -128,11 +203,54 @@ void AppendToStandardError(const char* text, int length) {
     WriteFile(error, text, static_cast<DWORD>(length), &written, nullptr);
 }
 
-void SilenceStandardStreams() {
-    HANDLE null = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (null == INVALID_HANDLE_VALUE) return;
-    SetStdHandle(STD_OUTPUT_HANDLE, null);
-    SetStdHandle(STD_ERROR_HANDLE, null);
+bool StartBackground(const char* program, const char* variable, const char* value) {
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    HANDLE input = nullptr, keep = nullptr;
+    if (!CreatePipe(&input, &keep, &inherited, 0)) return false;
+    // The write end is never closed: the child's input ends with this process.
+    SetHandleInformation(keep, HANDLE_FLAG_INHERIT, 0);
+    if (win32::heldLock) SetHandleInformation(win32::heldLock, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    StartedProcess child(inherited, input);
+    // The standard handles this process was given stay with it: a parent
+    // waiting for their end does not wait for the child.
+    const DWORD kStandard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    DWORD flags[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        HANDLE standard = GetStdHandle(kStandard[i]);
+        if (standard && GetHandleInformation(standard, &flags[i])) SetHandleInformation(standard, HANDLE_FLAG_INHERIT, 0);
+    }
+    wchar_t* environment = EnvironmentWith(variable, value);
+    const DWORD creation = DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP;
+    // Out of a job object that would end it with this process, where the job allows.
+    bool started = environment && (child.Start(program, nullptr, creation | CREATE_BREAKAWAY_FROM_JOB, environment) ||
+                                   child.Start(program, nullptr, creation, environment));
+    if (environment) HeapFree(GetProcessHeap(), 0, environment);
+    for (int i = 0; i < 3; ++i) {
+        if (flags[i] & HANDLE_FLAG_INHERIT) SetHandleInformation(GetStdHandle(kStandard[i]), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    }
+    if (win32::heldLock) SetHandleInformation(win32::heldLock, HANDLE_FLAG_INHERIT, 0);
+    CloseHandle(input);
+    if (!started) CloseHandle(keep);
+    return started;
+}
+
+bool RunProgram(const char* program, const StringList& arguments, unsigned long& exitCode) {
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    StartedProcess child(inherited, nullptr);
+    if (!child.Start(program, &arguments, CREATE_NO_WINDOW)) return false;
+    WaitForSingleObject(child.process, INFINITE);
+    DWORD code = 0;
+    bool known = GetExitCodeProcess(child.process, &code);
+    exitCode = code;
+    return known;
+}
+
+void WaitForInputEnd() {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    char buffer[256];
+    DWORD got = 0;
+    while (input && input != INVALID_HANDLE_VALUE && ReadFile(input, buffer, sizeof buffer, &got, nullptr) && got) {
+    }
 }
 
 unsigned long long TotalPhysicalMemory() {

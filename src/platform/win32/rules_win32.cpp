@@ -20,4 +20,5 @@ const os::PlatformRules kWin32Rules = {
     nullptr,
     "runtime\\",
     {{"LOCALAPPDATA", "Kindling\\cache"}, {nullptr, nullptr}},
+    "bin\\javaw.exe",
 };

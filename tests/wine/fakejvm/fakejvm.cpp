@@ -110,6 +110,15 @@ Verdict CheckOption(const JavaVMOption& option) {
         world.properties[name] = equals ? equals + 1 : "";
         return ok;
     }
+    // HotSpot notes there each class it loads; the double, the one it knows of.
+    if (StartsWith(text, "-XX:DumpLoadedClassList=")) {
+        FILE* list = fopen(text + strlen("-XX:DumpLoadedClassList="), "wb");
+        if (list) {
+            fputs("java/lang/Object id: 0\n", list);
+            fclose(list);
+        }
+        return ok;
+    }
     // Hooks are passed in extraInfo.
     if (!strcmp(text, "exit")) {
         world.exitHook = reinterpret_cast<ExitHook>(option.extraInfo);
