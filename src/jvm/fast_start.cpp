@@ -92,7 +92,8 @@ bool ShapesTheArchive(const String& option) {
 
 // Options by which the user keeps a cache of his own: Fast Start stands aside.
 bool SharingSetByUser(const StringList& options) {
-    static const char* const kOwn[] = {"-Xshare", "-XX:SharedArchiveFile", "-XX:ArchiveClassesAtExit", "-XX:AOT"};
+    static const char* const kOwn[] = {"-Xshare", "-XX:SharedArchiveFile", "-XX:ArchiveClassesAtExit", "-XX:AOT",
+                                       "-XX:DumpLoadedClassList"};
     for (int i = 0; i < options.Count(); ++i) {
         for (const char* own : kOwn) {
             if (options[i].StartsWith(own)) return true;

@@ -137,6 +137,7 @@ TEST_F(FastStartTest, NothingForOldOrUnknownRuntimesNorOverTheUsersOwnSharing) {
         {"JAVA_VERSION=\"25\"", "-XX:AOTCache=mine.aot"},
         {"JAVA_VERSION=\"21\"", "-XX:SharedArchiveFile=mine.jsa"},
         {"JAVA_VERSION=\"21\"", "-XX:ArchiveClassesAtExit=mine.jsa"},
+        {"JAVA_VERSION=\"17\"", "-XX:DumpLoadedClassList=mine.classlist"},
     };
     for (const Case& c : cases) {
         Runtime(c.release);
