@@ -19,6 +19,7 @@ bool LoadJvmLibrary(LaunchState& launcher) {
         return false;
     }
     // The library stays loaded until the process ends.
+    launcher.vm.library = library;
     launcher.vm.createJavaVmEntry = os::FindExport(library, "JNI_CreateJavaVM", error);
     if (launcher.vm.createJavaVmEntry) {
         launcher.vm.defaultInitArgsEntry = os::FindExport(library, "JNI_GetDefaultJavaVMInitArgs", error);

@@ -21,7 +21,7 @@ const LaunchState* hookLauncher = nullptr;
 bool creating = false;
 String vmWords;
 
-jint JNICALL PrintHook(FILE*, const char* format, va_list args) {
+jint JNICALL PrintHook(FILE* file, const char* format, va_list args) {
     char line[kLineRoom];
     int length = os::FormatArgumentList(line, kLineRoom, format, args);
     if (length < 0) return length;
@@ -30,6 +30,8 @@ jint JNICALL PrintHook(FILE*, const char* format, va_list args) {
         while (shown > 0 && (line[shown - 1] == '\n' || line[shown - 1] == '\r')) --shown;
         Trace("vm: %.*s", shown, line);
     }
+    // A log file the options named (-Xlog:...:file=) gets its lines.
+    if (hookLauncher && os::WriteToVmFile(hookLauncher->vm.library, file, line, length)) return length;
     if (!creating) {
         os::AppendToStandardError(line, length);
     } else if (vmWords.Length() < kMaxVmWords) {

@@ -39,6 +39,11 @@ Handle ActiveWindow();
 // Writes the bytes to the process's standard error, when it has one.
 void AppendToStandardError(const char* text, int length);
 
+// Writes text the VM formatted for a stream of its own, a log file, to that
+// stream, through the C library the VM library uses; false for its standard
+// output and error, which the launcher handles itself, or when that C
+// library is not known.
+bool WriteToVmFile(Handle vmLibrary, void* file, const char* text, int length);
 // Starts the program in the background, with the variable set for it alone:
 // not waited for, its standard output and error on the null device, its
 // standard input open until this process ends (WaitForInputEnd), and holding

@@ -54,6 +54,7 @@ struct VmSetup {
     String libraryPath;
     String systemPath;
     unsigned int mainThreadStackSize = 0;
+    os::Handle library = nullptr;  // the VM library, loaded
     void* createJavaVmEntry = nullptr;
     void* defaultInitArgsEntry = nullptr;
     JavaVM_* javaVm = nullptr;

@@ -468,6 +468,19 @@ TEST_F(LinuxLauncherTest, OutputAndErrorFilesTakeTheStreams) {
     EXPECT_EQ(outcome.out, "");
 }
 
+// The VM prints its log through the launcher's hook: a log file the options
+// name got nothing, and its lines went to the error stream instead.
+TEST_F(LinuxLauncherTest, AVmLogFileGetsTheVmsLines) {
+    WriteIni("Virtual Machine Parameters=-Xlog:class+load=info:file=" + (root / "classes.log").string() + "\n" +
+                 JrePathLine(),
+             "[Class Path]\nClass Path=classes\n");
+    Outcome outcome = Run({"streams"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "to err\n");
+    EXPECT_NE(ReadText(root / "classes.log").find("[info][class,load] Probe source: file:"), std::string::npos)
+        << ReadText(root / "classes.log").substr(0, 2000);
+}
+
 // Another name of the INI (a symbolic or a hard link) emptied it, and two
 // names of one file (through a linked folder) lost the standard output.
 TEST_F(LinuxLauncherTest, StreamFilesAreToldApartByTheFileNotTheName) {

@@ -77,6 +77,8 @@ void ShowMessageBox(Handle owner, const char* text, const char* caption, unsigne
 
 Handle ActiveWindow() { return Fake().activeWindow; }
 
+bool WriteToVmFile(Handle, void*, const char*, int) { return false; }
+
 bool StartBackground(const char* program, const char* variable, const char* value) {
     if (Fake().backgroundFails) return false;
     Fake().backgroundStarts.push_back(std::string(program) + " " + variable + "=" + value);

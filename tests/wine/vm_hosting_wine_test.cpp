@@ -252,6 +252,15 @@ TEST_F(VmHosting, ProcessLivesOnUntilTheApplicationsThreadsHaveEnded) {
     EXPECT_LT(threadEnd, destroyed) << record;
 }
 
+TEST_F(VmHosting, AVmLogFileGetsTheVmsLines) {
+    World("class com/example/App\nmain=return");
+    // Opened in text mode by the VM, as HotSpot opens its logs: lines end in CR LF.
+    Ini("Virtual Machine Parameters=-Xlog:gc:file=\"" + app / "gc.log" + "\"");
+    auto result = Launch();
+    ASSERT_EQ(result.exitCode, 0u) << uidriver::Describe(result);
+    EXPECT_EQ(ReadFileBytes(app / "gc.log"), "[0.001s][info][gc] Using the double\r\n");
+}
+
 TEST_F(VmHosting, StreamsGoToTheirFilesEmptiedAtEachStart) {
     World("class com/example/App\nmain=out to out|err to err|return");
     WriteFileBytes(app / "err.txt", "left from the last start\r\n");

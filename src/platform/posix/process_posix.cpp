@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -137,6 +138,14 @@ void ShowMessageBox(Handle, const char* text, const char*, unsigned) {
 Handle ActiveWindow() { return nullptr; }
 
 void AppendToStandardError(const char* text, int length) { WriteToStandardError(text, length); }
+
+bool WriteToVmFile(Handle, void* file, const char* text, int length) {
+    // One C library in the process: the VM's streams are this one's.
+    FILE* stream = static_cast<FILE*>(file);
+    if (!stream || stream == stdout || stream == stderr) return false;
+    fwrite(text, 1, static_cast<size_t>(length), stream);
+    return true;
+}
 
 bool StartBackground(const char* program, const char* variable, const char* value) {
     int input[2];

@@ -81,9 +81,66 @@ wchar_t* EnvironmentWith(const char* name, const char* value) {
     return block;
 }
 
+// The C library a module takes its stdio from: its fwrite and its standard
+// output and error.
+struct CLibrary {
+    typedef size_t(__cdecl* Write)(const void*, size_t, size_t, void*);
+    Write write = nullptr;
+    void* out = nullptr;
+    void* err = nullptr;
+};
+
+void* Export(HMODULE library, const char* name) { return reinterpret_cast<void*>(GetProcAddress(library, name)); }
+
+bool FindCLibrary(HMODULE module, CLibrary& c) {
+    const BYTE* base = reinterpret_cast<const BYTE*>(module);
+    const IMAGE_NT_HEADERS* headers =
+        reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    DWORD imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+    if (!imports) return false;
+    typedef void*(__cdecl * StreamAt)(unsigned);
+    typedef BYTE*(__cdecl * StreamTable)();
+    for (const IMAGE_IMPORT_DESCRIPTOR* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports);
+         entry->Name; ++entry) {
+        // Loaded already, with the module; an API set name resolves to its host.
+        HMODULE library = LoadLibraryA(reinterpret_cast<const char*>(base + entry->Name));
+        if (!library) continue;
+        StreamAt streamAt = reinterpret_cast<StreamAt>(Export(library, "__acrt_iob_func"));
+        StreamTable table = reinterpret_cast<StreamTable>(Export(library, "__iob_func"));
+        c.write = reinterpret_cast<CLibrary::Write>(Export(library, "fwrite"));
+        if (streamAt && c.write) {
+            // The universal C runtime (Java 9 and later).
+            c.out = streamAt(1);
+            c.err = streamAt(2);
+            return true;
+        }
+        if (table && c.write) {
+            // msvcr100 and its kin (Java 8): an array of FILE.
+            const size_t size = sizeof(void*) == 8 ? 48 : 32;
+            c.out = table() + size;
+            c.err = table() + 2 * size;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 namespace os {
+
+bool WriteToVmFile(Handle vmLibrary, void* file, const char* text, int length) {
+    static HMODULE known = nullptr;
+    static CLibrary c;
+    if (vmLibrary != known) {
+        known = static_cast<HMODULE>(vmLibrary);
+        c = CLibrary();
+        if (known && !FindCLibrary(known, c)) c = CLibrary();
+    }
+    if (!c.write || !file || file == c.out || file == c.err) return false;
+    c.write(text, 1, static_cast<size_t>(length), file);
+    return true;
+}
 
 namespace win32 {
 void* heldLock = nullptr;

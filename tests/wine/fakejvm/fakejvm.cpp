@@ -482,6 +482,18 @@ JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** penv, void* args) {
             return finish(verdict.result, true);
         }
     }
+    // -Xlog:<tags>:file=<path>, the path quoted or not: HotSpot's first line
+    // there, written through the hook.
+    for (jint i = 0; i < initArgs->nOptions; ++i) {
+        const char* file = strstr(initArgs->options[i].optionString, ":file=");
+        if (!StartsWith(initArgs->options[i].optionString, "-Xlog:") || !file) continue;
+        std::string path = file + strlen(":file=");
+        if (!path.empty() && path[0] == '"') path = path.substr(1, path.find('"', 1) - 1);
+        FILE* log = fopen(path.c_str(), "w");
+        if (!log) continue;
+        WriteVmLog(log, "[0.001s][info][gc] Using the double\n");
+        fclose(log);
+    }
     if (!world.createAwait.empty()) {
         Record("create.waiting", world.createAwait);
         AwaitNamedEvent(world.createAwait);

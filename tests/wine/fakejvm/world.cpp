@@ -1068,6 +1068,14 @@ void WriteVmError(const std::string& text) {
     WriteHandle(GetStdHandle(STD_ERROR_HANDLE), lines);
 }
 
+void WriteVmLog(FILE* file, const std::string& text) {
+    if (VfprintfHook hook = TheWorld().vfprintfHook) {
+        CallVfprintf(hook, file, "%s", text.c_str());
+    } else {
+        fputs(text.c_str(), file);
+    }
+}
+
 void SystemExit(long code) {
     Record("exit", std::to_string(code));
     if (ExitHook hook = TheWorld().exitHook) {

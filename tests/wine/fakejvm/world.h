@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <stdio.h>
 
 #include <map>
 #include <string>
@@ -215,6 +216,9 @@ Value Invoke(Thread& thread, MethodInfo* method, Object* self, std::vector<Value
 // Output.
 void Print(Object* printStream, const std::string& bytes, Thread* thread);
 void WriteVmError(const std::string& text);  // HotSpot's own error stream
+// A line of a log file the VM opened itself: through the hook, as HotSpot's
+// jio_fprintf passes it, with the C runtime's FILE.
+void WriteVmLog(FILE* file, const std::string& text);
 [[noreturn]] void SystemExit(long code);
 
 // Threads and references.
