@@ -15,24 +15,10 @@ std::vector<std::string> Strings(const StringList& list) {
     return strings;
 }
 
-// Each word in double quotes, with what the argfile grammar escapes escaped.
-std::string Quoted(const std::vector<std::string>& words) {
-    std::string text;
-    for (const std::string& word : words) {
-        text += " \"";
-        for (char c : word) {
-            switch (c) {
-                case '\\': text += "\\\\"; break;
-                case '"': text += "\\\""; break;
-                case '\n': text += "\\n"; break;
-                case '\r': text += "\\r"; break;
-                case '\t': text += "\\t"; break;
-                case '\f': text += "\\f"; break;
-                default: text += c;
-            }
-        }
-        text += '"';
-    }
+// Each word quoted as the launcher writes argfiles, a space between.
+String Quoted(const StringList& words) {
+    String text;
+    for (int i = 0; i < words.Count(); ++i) text += String(" ") + QuoteForArgFile(words[i]);
     return text;
 }
 
@@ -44,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SplitArgFile(AsString(text), words);
     std::vector<std::string> split = Strings(words);
     StringList again;
-    SplitArgFile(AsString(Quoted(split)), again);
+    SplitArgFile(Quoted(words), again);
     if (Strings(again) != split) __builtin_trap();
     // JDK_JAVA_OPTIONS' split keeps no white space outside its quotes either.
     StringList options;

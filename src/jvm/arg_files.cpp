@@ -63,6 +63,23 @@ void SplitArgFile(const String& content, StringList& words) {
     }
 }
 
+String QuoteForArgFile(const String& word) {
+    String quoted = "\"";
+    for (int i = 0; i < word.Length(); ++i) {
+        static const char kPlain[] = "\\\"\n\r\t\f", kEscaped[] = "\\\"nrtf";
+        int k = 0;
+        while (kPlain[k] && kPlain[k] != word[i]) ++k;
+        if (kPlain[k]) {
+            quoted += '\\';
+            quoted += kEscaped[k];
+        } else {
+            quoted += word[i];
+        }
+    }
+    quoted += '"';
+    return quoted;
+}
+
 bool ExpandArgFiles(LaunchState& launcher, StringList& list, int first) {
     StringList expanded;
     for (int i = first; i < list.Count(); ++i) {

@@ -12,6 +12,9 @@ struct LaunchState;
 // white space, with \n \t \r \f \\ \" \' and a line continued by "\" at its
 // end inside them.
 void SplitArgFile(const String& content, StringList& words);
+// The word in double quotes, with what the grammar above escapes escaped:
+// SplitArgFile reads it back as that one word.
+String QuoteForArgFile(const String& word);
 // From list[first] on, each "@file" replaced by its words (not expanded
 // again, as java has it) and "@@x" by "@x". False after a box naming a
 // file that cannot be read.

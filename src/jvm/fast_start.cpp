@@ -3,6 +3,7 @@
 #include "config/configuration.h"
 #include "framework/digest.h"
 #include "jre/runtime_layout.h"
+#include "jvm/arg_files.h"
 #include "jvm/vm_options.h"
 #include "platform/os_files.h"
 #include "platform/os_process.h"
@@ -65,15 +66,8 @@ bool IsOpenJ9(const String& home) {
            Contains(release.c_str(), "openj9", true);
 }
 
-// An argfile's word for java, whatever it holds.
-String ArgFileWord(const String& word) {
-    String quoted = "\"";
-    for (int i = 0; i < word.Length(); ++i) {
-        if (word[i] == '\\' || word[i] == '"') quoted += '\\';
-        quoted += word[i];
-    }
-    return quoted + "\"\n";
-}
+// A line of java's argfile for the job: the word, whatever it holds.
+String ArgFileWord(const String& word) { return QuoteForArgFile(word) + "\n"; }
 
 // The options of the launch the archive must be made with to fit it: the
 // paths of its classes and modules, and what decides the VM's layout of

@@ -35,6 +35,20 @@ TEST(SplitArgFile, JavasGrammar) {
     }
 }
 
+TEST(QuoteForArgFile, ReadsBackAsTheOneWord) {
+    const std::string words[] = {
+        "", "-Xmx1g", "-Dtitle=My App", "C:\\Program Files\\x\\", "-Dq=\"x\" 'y'", "#not a comment",
+        "a\nb\rc\td\fe", "line end\\\n", "/home/u/My \"App\"/app.jar",
+    };
+    for (const std::string& word : words) {
+        String quoted = QuoteForArgFile(word.c_str());
+        EXPECT_EQ(std::string(quoted.c_str()).find_first_of("\n\r"), std::string::npos) << quoted.c_str();
+        StringList read;
+        SplitArgFile(quoted + " -Dnext=1", read);
+        EXPECT_EQ(Strings(read), (std::vector<std::string>{word, "-Dnext=1"})) << quoted.c_str();
+    }
+}
+
 class ArgFiles : public WithFakeSystem {
 protected:
     Launcher launcher;
