@@ -130,13 +130,16 @@ bool FindCLibrary(HMODULE module, CLibrary& c) {
 namespace os {
 
 bool WriteToVmFile(Handle vmLibrary, void* file, const char* text, int length) {
-    static HMODULE known = nullptr;
+    // Found once, for the one VM library of the process; the VM's threads
+    // may print at once, so the first finds it and the others wait for it.
+    static volatile LONG state = 0;  // 0: not looked for, 1: looking, 2: found or not
     static CLibrary c;
-    if (vmLibrary != known) {
-        known = static_cast<HMODULE>(vmLibrary);
-        c = CLibrary();
-        if (known && !FindCLibrary(known, c)) c = CLibrary();
+    if (!vmLibrary) return false;
+    if (InterlockedCompareExchange(&state, 1, 0) == 0) {
+        if (!FindCLibrary(static_cast<HMODULE>(vmLibrary), c)) c = CLibrary();
+        InterlockedExchange(&state, 2);
     }
+    while (state != 2) Sleep(0);
     if (!c.write || !file || file == c.out || file == c.err) return false;
     c.write(text, 1, static_cast<size_t>(length), file);
     return true;
