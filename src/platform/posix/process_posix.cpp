@@ -31,7 +31,13 @@ void SetChildDescriptors(int input, int keep) {
     dup2(null, 1);
     dup2(null, 2);
     if (keep >= 0) dup2(keep, 3);
-    close_range(keep >= 0 ? 4 : 3, ~0U, 0);
+    int first = keep >= 0 ? 4 : 3;
+    // Kernels before 5.9 lack close_range: one by one, to the limit.
+    if (close_range(static_cast<unsigned>(first), ~0U, 0) != 0) {
+        for (long descriptor = first, limit = sysconf(_SC_OPEN_MAX); descriptor < limit; ++descriptor) {
+            close(static_cast<int>(descriptor));
+        }
+    }
 }
 
 }  // namespace
