@@ -26,6 +26,8 @@ const KnownKey kKnownKeys[] = {
     {ini::kApplicationSection, ini::kOverrideWorkingDir}, {ini::kApplicationSection, ini::kOutputFile},
     {ini::kApplicationSection, ini::kErrorFile},    {ini::kDisplaySection, ini::kSplashScreen},
     {ini::kDisplaySection, ini::kSplashScreenShadow}, {ini::kDisplaySection, ini::kSplashScreenAutoClose},
+    {ini::kRuntimeSection, ini::kMainModule},       {ini::kClassPathSection, ini::kModulePath},
+    {ini::kApplicationSection, ini::kFastStart},
 };
 
 // The values the launcher compares exactly: another case silently means "off".
@@ -108,7 +110,8 @@ void CheckValues(const IniText& ini, std::vector<std::string>& findings) {
     auto said = [&](const char* section, const char* key, const std::string& value, const std::string& what) {
         findings.push_back(std::string("[") + section + "] " + key + "=" + value + ": " + what);
     };
-    if (Value(ini, runtime, ini::kMainClass).empty())
+    // A main module names its class itself.
+    if (Value(ini, runtime, ini::kMainClass).empty() && Value(ini, runtime, ini::kMainModule).empty())
         findings.push_back(std::string("[") + runtime + "] " + ini::kMainClass + ": missing; the launch ends at once");
     std::string minimum = Value(ini, runtime, ini::kMinimumVersion);
     if (!minimum.empty() && !ParsesAsVersion(minimum)) said(runtime, ini::kMinimumVersion, minimum, "not a version");
@@ -187,7 +190,9 @@ void CheckPaths(const IniText& ini, const std::string& folder, PathProbe exists,
     CheckPath(ini::kRuntimeSection, ini::kJrePath, Value(ini, ini::kRuntimeSection, ini::kJrePath), folder, exists, findings);
     CheckPath(ini::kDisplaySection, ini::kSplashScreen, Value(ini, ini::kDisplaySection, ini::kSplashScreen), folder,
               exists, findings);
-    const KnownKey lists[] = {{ini::kClassPathSection, ini::kClassPath}, {ini::kRuntimeSection, ini::kLibraryPath}};
+    const KnownKey lists[] = {{ini::kClassPathSection, ini::kClassPath},
+                              {ini::kClassPathSection, ini::kModulePath},
+                              {ini::kRuntimeSection, ini::kLibraryPath}};
     for (const KnownKey& list : lists) {
         std::string value = Value(ini, list.section, list.key);
         for (size_t start = 0; start <= value.size();) {

@@ -491,6 +491,15 @@ TEST(PackCheck, ReportsWhatTheLauncherWouldMisread) {
          "Class Path=lib\\app.jar\r\n",
          1, {"JVM Type=fast: neither server nor favor_server"}},
         {"no main class", "[Java Runtime Environment]\r\nMaximum Version=any\r\n", 1, {"Main Class: missing"}},
+        // Keys added since the first check: a modular application with Fast Start.
+        {"a main module instead of a main class",
+         "[Java Runtime Environment]\r\nMain Module=com.acme.app\r\nMaximum Version=any\r\n[Class Path]\r\n"
+         "Module Path=lib\r\n[Application]\r\nFast Start=yes\r\n",
+         0, {"the launcher reads it as written"}},
+        {"a module path entry that is not there",
+         "[Java Runtime Environment]\r\nMain Module=com.acme.app\r\nMaximum Version=any\r\n[Class Path]\r\n"
+         "Module Path=lib;mods\r\n",
+         1, {"[Class Path] Module Path: mods does not exist"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
