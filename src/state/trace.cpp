@@ -15,6 +15,9 @@ String traceFile;
 
 void StartTrace() {
     if (!os::ReadEnvironment("KINDLING_TRACE", traceFile)) traceFile.Empty();
+    // Override WorkingDir moves the current directory; the trace stays where it was named.
+    String absolute;
+    if (!traceFile.IsEmpty() && os::AbsolutePath(traceFile.c_str(), absolute)) traceFile = absolute;
 }
 
 bool Tracing() { return !traceFile.IsEmpty(); }

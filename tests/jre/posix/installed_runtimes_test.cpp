@@ -147,10 +147,11 @@ TEST_F(InstalledRuntimesTest, PathsAndTraceLinesFollowThePlatform) {
         ResetFake();
         fake.posixRules = c.posix;
         EXPECT_EQ(SamePath(c.path, c.other), c.same) << c.path << " " << c.other;
-        fake.environment["KINDLING_TRACE"] = "trace.txt";
+        const char* trace = c.posix ? "/var/log/trace.txt" : "C:\\Logs\\trace.txt";
+        fake.environment["KINDLING_TRACE"] = trace;
         StartTrace();
         Trace("x");
-        EXPECT_EQ(fake.appendedFiles["trace.txt"], c.traceLine) << c.posix;
+        EXPECT_EQ(fake.appendedFiles[trace], c.traceLine) << c.posix;
     }
     ResetFake();
     StartTrace();
