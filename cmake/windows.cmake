@@ -17,7 +17,7 @@ if(KINDLING_WINDOWS_PART STREQUAL "product")
         endif()
         target_include_directories(${name} PRIVATE src res src/jvm/win32 "${KINDLING_JNI_INCLUDE}")
         target_compile_options(${name} PRIVATE
-            -Os -Wall -Wextra -fno-exceptions -fno-rtti -fno-threadsafe-statics
+            -Oz -Wall -Wextra -fno-exceptions -fno-rtti -fno-threadsafe-statics
             -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections)
         target_link_options(${name} PRIVATE
             -static -static-libgcc -static-libstdc++ -s -Wl,--gc-sections)
