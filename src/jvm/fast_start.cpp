@@ -19,12 +19,11 @@ constexpr const char* kJobVariable = "KINDLING_CACHE_JOB";
 // makes it, and that java's options.
 String making, maker, makerOptions;
 
-// Whether part is in text; foldCase matches ASCII letters of either case
-// (part in lower case).
-bool Contains(const char* text, const char* part, bool foldCase) {
+// Whether part, in lower case, is in text in either case (ASCII letters).
+bool ContainsNoCase(const char* text, const char* part) {
     for (; *text; ++text) {
         int i = 0;
-        while (part[i] && (foldCase ? text[i] | 0x20 : text[i]) == part[i]) ++i;
+        while (part[i] && (text[i] | 0x20) == part[i]) ++i;
         if (!part[i]) return true;
     }
     return false;
@@ -63,7 +62,7 @@ unsigned long long MixPathList(unsigned long long hash, const String& list, bool
 bool IsOpenJ9(const String& home) {
     String release;
     return os::ReadFileStart((home + kReleaseFile).c_str(), 64 * 1024, release) &&
-           Contains(release.c_str(), "openj9", true);
+           ContainsNoCase(release.c_str(), "openj9");
 }
 
 // A line of java's argfile for the job: the word, whatever it holds.
@@ -96,8 +95,8 @@ bool SharingSetByUser(const StringList& options) {
     return false;
 }
 
-// The cache the VM wrote, named with the size it had then; one of another
-// size was cut short or overwritten after, and would crash Java 17's VM.
+// The cache the job named with the size java wrote; one of another size
+// was cut short or overwritten after, and would crash Java 17's VM.
 String FindMadeCache(const String& folder, const String& name) {
     StringList files;
     os::ListFiles((folder + "*").c_str(), files);
@@ -191,12 +190,12 @@ void AddFastStartOptions(LaunchState& launcher, const String& iniPath) {
                        ",nonFatal,silent");
         return;
     }
-    // The VM's lines about the cache (one it refuses) are not the
-    // application's; put first, so a -Xlog of the user's own still shows them.
     String archiveOptions;
     for (int i = 0; i < options.Count(); ++i) {
         if (ShapesTheArchive(options[i])) archiveOptions += ArgFileWord(options[i]);
     }
+    // The VM's lines about the cache (one it refuses) are not the
+    // application's; put first, so a -Xlog of the user's own still shows them.
     options.Append(String());
     for (int i = options.Count() - 1; i > 0; --i) options[i] = options[i - 1];
     options[0] = version.parts[0] >= 25 ? "-Xlog:aot*=off,cds*=off" : "-Xlog:cds*=off";
