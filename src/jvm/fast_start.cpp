@@ -236,18 +236,21 @@ void FinishFastStart() {
     unsigned long long size = 0, time = 0;
     String executable;
     unsigned long error = 0;
-    String arguments = job + ".args";
+    String arguments = job + ".args", classes = job + ".classlist";
     os::RemoveFile(arguments.c_str());
-    if (!os::FileStamp((job + ".classlist").c_str(), size, time) || size == 0 ||
-        !os::ModuleFileName(executable, error)) {
-        Trace("fast start: no classes noted");
-        return;
+    bool noted = os::FileStamp(classes.c_str(), size, time) && size > 0;
+    if (noted && os::ModuleFileName(executable, error)) {
+        os::AppendToFile(arguments.c_str(), makerOptions.c_str(), makerOptions.Length());
+        // The job holds this start's lock until it is done; its java path and
+        // the job's name cannot hold a line end.
+        if (os::StartBackground(executable.c_str(), kJobVariable, (maker + "\n" + job).c_str())) {
+            Trace("fast start: making the cache in the background");
+            return;
+        }
+        os::RemoveFile(arguments.c_str());
     }
-    os::AppendToFile(arguments.c_str(), makerOptions.c_str(), makerOptions.Length());
-    // The job holds this start's lock until it is done; its java path and
-    // the job's name cannot hold a line end.
-    bool started = os::StartBackground(executable.c_str(), kJobVariable, (maker + "\n" + job).c_str());
-    Trace("fast start: %s the cache in the background", started ? "making" : "cannot make");
+    Trace("fast start: %s", noted ? "the job making the cache cannot start" : "no classes noted");
+    os::RemoveFile(classes.c_str());
 }
 
 bool RunCacheJob() {

@@ -45,8 +45,10 @@ protected:
         return options;
     }
     // The making start ends having noted classes, and its job runs: java
-    // writes `size` bytes (none: no file) and exits with `code`.
-    void MakeInBackground(const std::vector<std::string>& making, unsigned long long size, unsigned long code = 0) {
+    // writes `size` bytes (none: no file) and exits with `code`, or cannot
+    // be started at all.
+    void MakeInBackground(const std::vector<std::string>& making, unsigned long long size, unsigned long code = 0,
+                          bool javaStarts = true) {
         std::string last = making.back();
         ASSERT_TRUE(Starts(last, "-XX:DumpLoadedClassList=")) << last;
         std::string classes = last.substr(last.find('=') + 1);
@@ -60,8 +62,10 @@ protected:
         // The job is this executable again, told the java and the job by a variable.
         EXPECT_EQ(start, "C:\\App\\run.exe KINDLING_CACHE_JOB=C:\\jdk\\bin\\javaw.exe\n" + job);
         fake.environment["KINDLING_CACHE_JOB"] = start.substr(start.find('=') + 1);
+        EXPECT_TRUE(fake.appendedFiles.count(job + ".args"));
         fake.waitedForInputEnd = false;
-        fake.programRuns = [&](const std::vector<std::string>& arguments) {
+        fake.programRuns = nullptr;
+        if (javaStarts) fake.programRuns = [&](const std::vector<std::string>& arguments) {
             // Not before the start has ended: its VM writes the list until then.
             EXPECT_TRUE(fake.waitedForInputEnd);
             EXPECT_EQ(arguments, std::vector<std::string>{"@" + job + ".args"});
@@ -73,8 +77,10 @@ protected:
         };
         EXPECT_TRUE(RunCacheJob());
         fake.environment.erase("KINDLING_CACHE_JOB");
+        // The job leaves only the cache behind.
         EXPECT_FALSE(fake.files.count(classes));
         EXPECT_FALSE(fake.files.count(job + ".tmp"));
+        EXPECT_FALSE(fake.appendedFiles.count(job + ".args"));
     }
     std::unique_ptr<Launcher> launcher;
 };
@@ -215,17 +221,7 @@ TEST_F(FastStartTest, AJobWhoseJavaFailsLeavesNoCache) {
     };
     for (const Case& c : cases) {
         fake.renames.clear();
-        std::vector<std::string> making = Start();
-        if (c.started) {
-            MakeInBackground(making, c.size, c.code);
-        } else {
-            fake.programRuns = nullptr;
-            launcher.reset();
-            FinishFastStart();
-            fake.environment["KINDLING_CACHE_JOB"] = "C:\\jdk\\bin\\javaw.exe\nC:\\cache\\job";
-            EXPECT_TRUE(RunCacheJob());
-            fake.environment.erase("KINDLING_CACHE_JOB");
-        }
+        MakeInBackground(Start(), c.size, c.code, c.started);
         EXPECT_TRUE(fake.renames.empty()) << c.name;
         EXPECT_TRUE(Starts(Start().back(), "-XX:DumpLoadedClassList=")) << c.name;
     }
@@ -250,8 +246,10 @@ TEST_F(FastStartTest, NoJobWithoutNotedClassesOrWhenItCannotStart) {
         }
         fake.backgroundFails = c.fails;
         launcher.reset();
-        FinishFastStart();
-        EXPECT_TRUE(fake.backgroundStarts.empty()) << c.name;
+        // Nothing left for a job that never runs.
+        std::string job = classes.substr(0, classes.size() - strlen(".classlist"));
+        EXPECT_FALSE(fake.appendedFiles.count(job + ".args")) << c.name;
+        EXPECT_FALSE(fake.files.count(classes)) << c.name;
         fake.backgroundFails = false;
     }
 }
