@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app_with_double.h"
 #include "wine_support.h"
 
 namespace {
@@ -27,13 +28,11 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 
 bool Starts(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
 
-class FastStart : public ::testing::Test {
+class FastStart : public AppWithDouble {
 protected:
     void SetUp() override {
-        runtime = java.Path() + "\\jre";
-        ASSERT_TRUE(InstallFakeJvm(runtime)) << FakeJvm();
-        ASSERT_TRUE(CopyProgram(KindlingExe(), app / "run.exe"));
-        SetEnvironmentVariableA("KINDLING_FAKEJVM_SCRIPT", (java / "world.txt").c_str());
+        AppWithDouble::SetUp();
+        if (HasFatalFailure()) return;
         SetEnvironmentVariableA("LOCALAPPDATA", local.Path().c_str());
         WriteFileBytes(java / "world.txt", "class com/example/App\nmain=return\n");
         WriteFileBytes(app / "run.ini", "[Java Runtime Environment]\r\nJRE Path=" + runtime +
@@ -41,7 +40,7 @@ protected:
                                             "[Class Path]\r\nClass Path=lib\\app.jar\r\n");
     }
     void TearDown() override {
-        SetEnvironmentVariableA("KINDLING_FAKEJVM_SCRIPT", nullptr);
+        AppWithDouble::TearDown();
         SetEnvironmentVariableA("LOCALAPPDATA", nullptr);
         SetEnvironmentVariableA("KINDLING_PROBE", nullptr);
         SetEnvironmentVariableA("KINDLING_PROBE_OUT", nullptr);
@@ -61,8 +60,7 @@ protected:
     }
     std::string CacheRoot() const { return local.Path() + "\\Kindling\\cache\\"; }
 
-    TempFolder app, java, local;
-    std::string runtime;
+    TempFolder local;
 };
 
 // Waits until the file is gone, on the folder's change notifications.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app_with_double.h"
 #include "wine_support.h"
 
 namespace {
@@ -30,19 +31,13 @@ std::string Utf16(const std::string& utf8, bool bigEndian) {
     return bytes;
 }
 
-class IniEncodings : public ::testing::Test {
+class IniEncodings : public AppWithDouble {
 protected:
     void SetUp() override {
-        runtime = java.Path() + "\\jre";
-        ASSERT_TRUE(InstallFakeJvm(runtime)) << FakeJvm();
-        ASSERT_TRUE(CopyProgram(KindlingExe(), app / "run.exe"));
-        SetEnvironmentVariableA("KINDLING_FAKEJVM_SCRIPT", (java / "world.txt").c_str());
+        AppWithDouble::SetUp();
+        if (HasFatalFailure()) return;
         WriteFileBytes(java / "world.txt", "class com/example/App\nmain=return\n");
     }
-    void TearDown() override { SetEnvironmentVariableA("KINDLING_FAKEJVM_SCRIPT", nullptr); }
-
-    TempFolder app, java;
-    std::string runtime;
 };
 
 TEST_F(IniEncodings, TheClassPathReachesTheVmInItsCodePageWhateverTheFilesEncoding) {

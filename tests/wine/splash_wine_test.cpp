@@ -12,6 +12,7 @@
 
 #include "splash/picture_files.h"
 #include "splash_pictures.h"
+#include "app_with_double.h"
 #include "wine_support.h"
 
 namespace {
@@ -117,19 +118,15 @@ struct SeenSplash {
     std::string pixelFailures = "(never checked)";
 };
 
-// An application folder with run.exe, a runtime whose jvm.dll is the double,
-// and a named event main waits for until the test has seen what it needs.
-class SplashScreen : public ::testing::Test {
+// The application with the double, and a named event main waits for until
+// the test has seen what it needs.
+class SplashScreen : public AppWithDouble {
 protected:
     void SetUp() override {
-        runtime = java.Path() + "\\jre";
-        ASSERT_TRUE(InstallFakeJvm(runtime)) << FakeJvm();
-        ASSERT_TRUE(CopyProgram(KindlingExe(), app / "run.exe"));
-        SetEnvironmentVariableA("KINDLING_FAKEJVM_SCRIPT", (java / "world.txt").c_str());
+        AppWithDouble::SetUp();
+        if (HasFatalFailure()) return;
         eventName = "KindlingSplashSeen" + std::to_string(GetCurrentProcessId());
     }
-    void TearDown() override { SetEnvironmentVariableA("KINDLING_FAKEJVM_SCRIPT", nullptr); }
-
     void World(const std::string& mainSteps) {
         WriteFileBytes(java / "world.txt", "class com/example/App\nmain=" + mainSteps + "\n");
     }
@@ -179,9 +176,6 @@ protected:
         return result;
     }
 
-    TempFolder app;
-    TempFolder java;
-    std::string runtime;
     std::string eventName;
 };
 

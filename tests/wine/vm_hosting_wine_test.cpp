@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app_with_double.h"
 #include "wine_support.h"
 
 namespace {
@@ -21,17 +22,9 @@ const uidriver::SeenWindow* FindDialog(const uidriver::RunResult& result, const 
     return nullptr;
 }
 
-// An application folder with run.exe, and a runtime whose bin\client\jvm.dll is the double.
-class VmHosting : public ::testing::Test {
+// The launch as a user meets it, with the script and the INI written per test.
+class VmHosting : public AppWithDouble {
 protected:
-    void SetUp() override {
-        runtime = java.Path() + "\\jre";
-        ASSERT_TRUE(InstallFakeJvm(runtime)) << FakeJvm();
-        ASSERT_TRUE(CopyProgram(KindlingExe(), app / "run.exe"));
-        SetEnvironmentVariableA("KINDLING_FAKEJVM_SCRIPT", (java / "world.txt").c_str());
-    }
-    void TearDown() override { SetEnvironmentVariableA("KINDLING_FAKEJVM_SCRIPT", nullptr); }
-
     void World(const std::string& script) { WriteFileBytes(java / "world.txt", script + "\n"); }
     std::string Record() { return ReadFileBytes(java / "world.txt.record"); }
 
@@ -48,9 +41,6 @@ protected:
         return RunProgram(app / "run.exe", "run.exe" + arguments, app.Path(), std::move(replies));
     }
 
-    TempFolder app;
-    TempFolder java;
-    std::string runtime;
 };
 
 TEST_F(VmHosting, TypicalLaunchRunsMainWithTheArgumentsOnItsOwnThread) {
