@@ -50,12 +50,7 @@ ini() {
 }
 
 printf '%-28s %-10s %8s %8s %9s %9s\n' runtime start cpu_s wall_s cpu/java wall/java
-seen=""
-for java in /usr/lib/jvm/*/bin/java; do
-    home=$(dirname "$(dirname "$(readlink -f "$java")")")
-    case " $seen " in *" $home "*) continue ;; esac
-    seen="$seen $home"
-    [ -f "$home/lib/server/libjvm.so" ] || continue
+for home in $(bench/jdk_homes.sh); do
     : > "$folder/samples"
     i=0
     while [ "$i" -lt "$runs" ]; do

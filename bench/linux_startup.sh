@@ -14,12 +14,7 @@ examples/hello/build.sh "$folder" >/dev/null
 # The launcher's -Xmx10%p, resolved as it resolves it.
 total_kb=$(( $(getconf _PHYS_PAGES) * $(getconf PAGE_SIZE) / 1024 ))
 xmx=$(awk -v t="$total_kb" 'BEGIN { printf "%d", t * 0.1 }')
-seen=""
-for java in /usr/lib/jvm/*/bin/java; do
-    home=$(dirname "$(dirname "$(readlink -f "$java")")")
-    case " $seen " in *" $home "*) continue ;; esac
-    seen="$seen $home"
-    [ -f "$home/lib/server/libjvm.so" ] || continue
+for home in $(bench/jdk_homes.sh); do
     sed "s|^Minimum Version=.*|JRE Path=$home|" examples/hello/hello.ini > "$folder/hello.ini"
     echo "== $home"
     "$bench" "$runs" "$folder" -- "$PWD/$folder/hello" bench \
