@@ -15,7 +15,8 @@ examples/hello/build.sh "$folder" >/dev/null
 total_kb=$(( $(getconf _PHYS_PAGES) * $(getconf PAGE_SIZE) / 1024 ))
 xmx=$(awk -v t="$total_kb" 'BEGIN { printf "%d", t * 0.1 }')
 for home in $(bench/jdk_homes.sh); do
-    sed "s|^Minimum Version=.*|JRE Path=$home|" examples/hello/hello.ini > "$folder/hello.ini"
+    # Without Fast Start: the launcher against java, neither with a cache of its own.
+    sed -e "s|^Minimum Version=.*|JRE Path=$home|" -e "/^Fast Start=/d" examples/hello/hello.ini > "$folder/hello.ini"
     echo "== $home"
     "$bench" "$runs" "$folder" -- "$PWD/$folder/hello" bench \
         -- "$home/bin/java" "-Xmx${xmx}K" -Xss1m -cp hello.jar hello.Hello bench
